@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace bd {
+
+/// The command line of the game itself (see docs/driver.md and the README).
+struct AppOptions {
+  bool headless = false;
+  std::string dataDir;
+  std::optional<uint64_t> seed;
+  std::string scene;
+  std::string log;
+  std::string script;  ///< a file, or "-" for standard input
+  double seconds = 30;
+};
+
+/// Parses the command line and runs the game or one of its tools; returns the exit status.
+int Main(int argc, char** argv);
+
+/// Loads the scene, opens the player's data and plays headless (a script or a timed run).
+int RunGame(const AppOptions& options);
+/// Prints the preference store as one JSON object.
+int PrintPrefs(const std::string& dataDir);
+/// Prints the analytics outbox, one JSON object per line.
+int PrintEvents(const std::string& dataDir);
+
+/// The level scene shipped with the game.
+std::string DefaultScenePath();
+
+}  // namespace bd

@@ -1,0 +1,156 @@
+#include "backends/sqlite/SqliteAnalytics.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "platform/core/Errors.h"
+#include "platform/core/Log.h"
+
+namespace bd {
+
+namespace {
+
+SqliteDatabase& Configure(SqliteDatabase& db) {
+  db.SetBusyTimeout(3000);
+  // WAL with NORMAL syncs only at checkpoints: an insert costs no fsync, and a killed process
+  // still keeps every commit (only a power cut can drop the last few events, which is acceptable
+  // for analytics).
+  db.QueryText("PRAGMA journal_mode=WAL");
+  db.Exec("PRAGMA synchronous=NORMAL");
+  db.Exec(
+      "CREATE TABLE IF NOT EXISTS outbox("
+      "id INTEGER PRIMARY KEY AUTOINCREMENT, time REAL NOT NULL, session TEXT NOT NULL, "
+      "build TEXT NOT NULL, status TEXT NOT NULL, progression TEXT NOT NULL, score INTEGER NULL)");
+  return db;
+}
+
+std::string NewSessionId() {
+  // The system's entropy, not the game's generator: a seeded run must not repeat session ids.
+  std::random_device rd;
+  const uint64_t v = (uint64_t(rd()) << 32) ^ uint64_t(rd());
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+  return buf;
+}
+
+double NowSeconds() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<ProgressionStatus> ParseStatus(std::string_view s) {
+  for (auto st : {ProgressionStatus::Start, ProgressionStatus::Fail, ProgressionStatus::Complete}) {
+    if (ToString(st) == s) return st;
+  }
+  return std::nullopt;
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int col) {
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+  return t ? std::string(t, size_t(sqlite3_column_bytes(stmt, col))) : std::string();
+}
+
+void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+  sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+}  // namespace
+
+SqliteAnalytics::SqliteAnalytics(const std::string& path, std::string build, int maxEvents)
+    : db_(path, SqliteDatabase::Mode::ReadWriteCreate),
+      begin_(Configure(db_), "BEGIN IMMEDIATE"),
+      insert_(db_,
+              "INSERT INTO outbox(time, session, build, status, progression, score) "
+              "VALUES(?1, ?2, ?3, ?4, ?5, ?6)"),
+      trim_(db_, "DELETE FROM outbox WHERE id <= ?1"),
+      commit_(db_, "COMMIT"),
+      rollback_(db_, "ROLLBACK"),
+      build_(std::move(build)),
+      session_(NewSessionId()),
+      maxEvents_(maxEvents < 1 ? 1 : maxEvents) {}
+
+std::unique_ptr<SqliteAnalytics> SqliteAnalytics::Open(const std::string& path, std::string build,
+                                                       int maxEvents) {
+  return std::unique_ptr<SqliteAnalytics>(new SqliteAnalytics(path, std::move(build), maxEvents));
+}
+
+void SqliteAnalytics::Progression(ProgressionStatus status, std::string_view progression,
+                                  std::optional<int> score) {
+  auto step = [](SqliteStatement& s) {
+    SqliteStatement::Use use(s);
+    return sqlite3_step(use.get()) == SQLITE_DONE;
+  };
+
+  // The insert and the trim share one transaction, so the outbox never holds more than the bound
+  // even for a moment another reader could see.
+  bool ok = step(begin_);
+  if (ok) {
+    SqliteStatement::Use use(insert_);
+    sqlite3_bind_double(use.get(), 1, NowSeconds());
+    BindText(use.get(), 2, session_);
+    BindText(use.get(), 3, build_);
+    BindText(use.get(), 4, ToString(status));
+    BindText(use.get(), 5, progression);
+    if (score) {
+      sqlite3_bind_int(use.get(), 6, *score);
+    } else {
+      sqlite3_bind_null(use.get(), 6);
+    }
+    ok = sqlite3_step(use.get()) == SQLITE_DONE;
+  }
+  if (ok) {
+    // AUTOINCREMENT ids only grow, so every id but the newest maxEvents_ is at most this.
+    const sqlite3_int64 oldestKept = sqlite3_last_insert_rowid(db_.get()) - maxEvents_ + 1;
+    if (oldestKept > 1) {
+      SqliteStatement::Use use(trim_);
+      sqlite3_bind_int64(use.get(), 1, oldestKept - 1);
+      ok = sqlite3_step(use.get()) == SQLITE_DONE;
+    }
+  }
+  if (ok) ok = step(commit_);
+  if (!ok) {
+    // Keep the message before the rollback replaces it.
+    const std::string why = db_.ErrorMessage();
+    if (!sqlite3_get_autocommit(db_.get())) step(rollback_);
+    Log::Write("analytics: cannot record \"" + std::string(progression) + "\" in \"" + db_.path() +
+               "\": " + why);
+  }
+}
+
+std::vector<ProgressionEvent> SqliteAnalytics::ReadAll(const std::string& path) {
+  // Asked first, because even a read-only open would report a missing file only as "cannot open".
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return {};
+
+  SqliteDatabase db(path, SqliteDatabase::Mode::ReadOnly);
+  db.SetBusyTimeout(3000);
+  SqliteStatement select(
+      db, "SELECT time, session, build, status, progression, score FROM outbox ORDER BY id");
+  std::vector<ProgressionEvent> events;
+  SqliteStatement::Use use(select);
+  int rc;
+  while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
+    sqlite3_stmt* s = use.get();
+    // A status this build does not know can only come from an edited file; skip the row rather
+    // than export a guess.
+    const auto status = ParseStatus(ColumnText(s, 3));
+    if (!status) continue;
+    ProgressionEvent e;
+    e.time = sqlite3_column_double(s, 0);
+    e.session = ColumnText(s, 1);
+    e.build = ColumnText(s, 2);
+    e.status = *status;
+    e.progression = ColumnText(s, 4);
+    if (sqlite3_column_type(s, 5) != SQLITE_NULL) e.score = sqlite3_column_int(s, 5);
+    events.push_back(std::move(e));
+  }
+  if (rc != SQLITE_DONE) db.Fail("cannot read events from");
+  return events;
+}
+
+}  // namespace bd

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backends/sqlite/SqliteDatabase.h"
+#include "backends/sqlite/SqliteStatement.h"
+#include "platform/analytics/Analytics.h"
+
+namespace bd {
+
+/// Analytics that keeps events in an outbox table of an SQLite file, for `burrowdash events` to
+/// export. Commits do not wait for the disk (a frame must not stall on a sync); the log still
+/// survives a killed process. The outbox is bounded: past `maxEvents` rows the oldest go.
+/// Progression never throws: a failure logs one line and the event is dropped.
+class SqliteAnalytics : public Analytics {
+ public:
+  static constexpr int kMaxEvents = 10000;
+
+  /// Opens or creates the outbox at `path`, stamping events with `build` and a new session id;
+  /// throws StorageError naming the path (e.g. when the file is not a database).
+  static std::unique_ptr<SqliteAnalytics> Open(const std::string& path, std::string build,
+                                               int maxEvents = kMaxEvents);
+
+  /// Every event in the outbox at `path`, oldest first; empty (and nothing created) when the file
+  /// does not exist. Throws StorageError naming the path when it cannot be read.
+  static std::vector<ProgressionEvent> ReadAll(const std::string& path);
+
+  void Initialize() override { initialized_ = true; }
+  /// Records the event whether or not Initialize was called: events sent early are kept.
+  void Progression(ProgressionStatus status, std::string_view progression,
+                   std::optional<int> score = std::nullopt) override;
+
+  bool initialized() const { return initialized_; }
+  /// 16 lowercase hex digits, drawn once per object from the system's entropy.
+  const std::string& session() const { return session_; }
+
+ private:
+  SqliteAnalytics(const std::string& path, std::string build, int maxEvents);
+
+  // Declared before the statements so that they are finalised before it closes.
+  SqliteDatabase db_;
+  SqliteStatement begin_;
+  SqliteStatement insert_;
+  SqliteStatement trim_;
+  SqliteStatement commit_;
+  SqliteStatement rollback_;
+  std::string build_;
+  std::string session_;
+  int maxEvents_;
+  bool initialized_ = false;
+};
+
+}  // namespace bd

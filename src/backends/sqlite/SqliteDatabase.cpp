@@ -1,0 +1,55 @@
+#include "backends/sqlite/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include "platform/core/Errors.h"
+
+namespace bd {
+
+SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode) : path_(path) {
+  const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
+                                           : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  // Even a failed open hands back a handle that carries the message and must be closed.
+  const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StorageError("cannot open database \"" + path + "\": " + msg);
+  }
+}
+
+SqliteDatabase::~SqliteDatabase() {
+  // Statements are finalised by their owners first; close_v2 copes if one was not.
+  sqlite3_close_v2(db_);
+}
+
+void SqliteDatabase::Exec(const char* sql) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Fail("cannot use database");
+  }
+}
+
+std::string SqliteDatabase::QueryText(const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) Fail("cannot use database");
+  std::string text;
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
+    const unsigned char* t = sqlite3_column_text(stmt, 0);
+    if (t) text = reinterpret_cast<const char*>(t);
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail("cannot use database");
+  return text;
+}
+
+void SqliteDatabase::SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
+
+std::string SqliteDatabase::ErrorMessage() const { return sqlite3_errmsg(db_); }
+
+void SqliteDatabase::Fail(const std::string& what) const {
+  throw StorageError(what + " \"" + path_ + "\": " + ErrorMessage());
+}
+
+}  // namespace bd

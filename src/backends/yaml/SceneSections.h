@@ -1,0 +1,41 @@
+#pragma once
+
+// For backends only: lets a subsystem read its own top-level section of a scene file (the state
+// machines, for one) with the loader's error reporting.
+
+#include <yaml-cpp/yaml.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/scene/ObjectDesc.h"
+
+namespace bd {
+
+/// Collects problems with their place in the file.
+class ParseErrors {
+ public:
+  explicit ParseErrors(std::string file) : file_(std::move(file)) {}
+  void Add(const YAML::Node& at, const std::string& message);
+  void Add(const YAML::Mark& at, const std::string& message);
+  SourceLoc Loc(const YAML::Node& at) const;
+  const std::string& file() const { return file_; }
+  std::vector<std::string>& list() { return errors_; }
+
+ private:
+  std::string file_;
+  std::vector<std::string> errors_;
+};
+
+/// Reads one top-level section into the description (usually into `desc.extensions`). Runs
+/// after objects and templates are read, so it can check paths and template names.
+using SceneSectionReader = std::function<void(const YAML::Node& section, SceneDesc& desc, ParseErrors& errors)>;
+
+/// Adds a reader for the top-level key `key`; unknown top-level keys are errors.
+void RegisterSceneSection(const std::string& key, SceneSectionReader reader);
+
+/// Whether `path` names an object of the scene (inactive ones included), as references do.
+bool SceneHasObjectPath(const SceneDesc& desc, const std::string& path);
+
+}  // namespace bd

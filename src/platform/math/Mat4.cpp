@@ -1,0 +1,88 @@
+#include "platform/math/Mat4.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace bd {
+
+Mat4 Mat4::Trs(Vec3 t, const Quat& r, Vec3 s) {
+  Mat4 out;
+  const Vec3 cx = r.Rotate({s.x, 0, 0});
+  const Vec3 cy = r.Rotate({0, s.y, 0});
+  const Vec3 cz = r.Rotate({0, 0, s.z});
+  out.m[0][0] = cx.x; out.m[0][1] = cx.y; out.m[0][2] = cx.z; out.m[0][3] = 0;
+  out.m[1][0] = cy.x; out.m[1][1] = cy.y; out.m[1][2] = cy.z; out.m[1][3] = 0;
+  out.m[2][0] = cz.x; out.m[2][1] = cz.y; out.m[2][2] = cz.z; out.m[2][3] = 0;
+  out.m[3][0] = t.x;  out.m[3][1] = t.y;  out.m[3][2] = t.z;  out.m[3][3] = 1;
+  return out;
+}
+
+Mat4 Mat4::Perspective(float fovYDegrees, float aspect, float near, float far) {
+  const float f = 1.0f / std::tan(fovYDegrees * std::numbers::pi_v<float> / 360.0f);
+  Mat4 out;
+  out.m[0][0] = f / aspect;
+  out.m[1][1] = f;
+  out.m[2][2] = (far + near) / (near - far);
+  out.m[2][3] = -1;
+  out.m[3][2] = 2 * far * near / (near - far);
+  out.m[3][3] = 0;
+  return out;
+}
+
+Mat4 Mat4::LookAt(Vec3 eye, Vec3 target, Vec3 up) {
+  const Vec3 f = (target - eye).Normalized();
+  const Vec3 s = f.Cross(up).Normalized();
+  const Vec3 u = s.Cross(f);
+  Mat4 out;
+  out.m[0][0] = s.x; out.m[1][0] = s.y; out.m[2][0] = s.z;
+  out.m[0][1] = u.x; out.m[1][1] = u.y; out.m[2][1] = u.z;
+  out.m[0][2] = -f.x; out.m[1][2] = -f.y; out.m[2][2] = -f.z;
+  out.m[3][0] = -s.Dot(eye);
+  out.m[3][1] = -u.Dot(eye);
+  out.m[3][2] = f.Dot(eye);
+  return out;
+}
+
+Mat4 Mat4::operator*(const Mat4& o) const {
+  Mat4 out;
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) {
+      float sum = 0;
+      for (int k = 0; k < 4; ++k) sum += m[k][r] * o.m[c][k];
+      out.m[c][r] = sum;
+    }
+  }
+  return out;
+}
+
+Vec3 Mat4::TransformPoint(Vec3 p) const {
+  return {m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0],
+          m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1],
+          m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z + m[3][2]};
+}
+
+Vec3 Mat4::TransformVector(Vec3 v) const {
+  return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z,
+          m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z,
+          m[0][2] * v.x + m[1][2] * v.y + m[2][2] * v.z};
+}
+
+Mat4 Mat4::AffineInverse() const {
+  // Invert the 3x3 part by cofactors, then carry the translation through it.
+  const float a = m[0][0], b = m[1][0], c = m[2][0];
+  const float d = m[0][1], e = m[1][1], f = m[2][1];
+  const float g = m[0][2], h = m[1][2], i = m[2][2];
+  const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  if (std::fabs(det) < 1e-12f) return Identity();
+  const float k = 1.0f / det;
+  Mat4 out;
+  out.m[0][0] = (e * i - f * h) * k; out.m[1][0] = (c * h - b * i) * k; out.m[2][0] = (b * f - c * e) * k;
+  out.m[0][1] = (f * g - d * i) * k; out.m[1][1] = (a * i - c * g) * k; out.m[2][1] = (c * d - a * f) * k;
+  out.m[0][2] = (d * h - e * g) * k; out.m[1][2] = (b * g - a * h) * k; out.m[2][2] = (a * e - b * d) * k;
+  const Vec3 t = Translation();
+  const Vec3 it = out.TransformVector(t);
+  out.m[3][0] = -it.x; out.m[3][1] = -it.y; out.m[3][2] = -it.z;
+  return out;
+}
+
+}  // namespace bd

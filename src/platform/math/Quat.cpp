@@ -1,0 +1,76 @@
+#include "platform/math/Quat.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace bd {
+
+namespace {
+
+constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
+constexpr float kRadToDeg = 180.0f / std::numbers::pi_v<float>;
+
+float WrapDegrees(float d) {
+  float r = std::fmod(d, 360.0f);
+  if (r < 0) r += 360.0f;
+  if (r >= 360.0f) r -= 360.0f;
+  return r;
+}
+
+}  // namespace
+
+Quat Quat::AngleAxis(float degrees, Vec3 axis) {
+  const Vec3 n = axis.Normalized();
+  const float half = degrees * kDegToRad * 0.5f;
+  const float s = std::sin(half);
+  return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+}
+
+Quat Quat::FromEuler(Vec3 d) {
+  // z is applied first, so it sits rightmost: q = qy * qx * qz.
+  return AngleAxis(d.y, {0, 1, 0}) * AngleAxis(d.x, {1, 0, 0}) * AngleAxis(d.z, {0, 0, 1});
+}
+
+Vec3 Quat::ToEuler() const {
+  // Inverse of y * x * z: pitch comes from the rotated forward axis' height.
+  const float sinX = 2.0f * (w * x - y * z);
+  float ex, ey, ez;
+  if (std::fabs(sinX) >= 0.9999f) {
+    ex = std::copysign(90.0f, sinX);
+    ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z)) * kRadToDeg;
+    ez = 0;
+  } else {
+    ex = std::asin(sinX) * kRadToDeg;
+    ey = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y)) * kRadToDeg;
+    ez = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z)) * kRadToDeg;
+  }
+  return {WrapDegrees(ex), WrapDegrees(ey), WrapDegrees(ez)};
+}
+
+Quat Quat::operator*(const Quat& o) const {
+  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+Vec3 Quat::Rotate(Vec3 v) const {
+  const Vec3 u{x, y, z};
+  const Vec3 t = u.Cross(v) * 2.0f;
+  return v + t * w + u.Cross(t);
+}
+
+Quat Quat::Normalized() const {
+  const float len = std::sqrt(x * x + y * y + z * z + w * w);
+  if (len < 1e-8f) return Identity();
+  return {x / len, y / len, z / len, w / len};
+}
+
+Quat Quat::Nlerp(Quat a, Quat b, float t) {
+  t = t < 0 ? 0 : (t > 1 ? 1 : t);
+  const float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  const float sign = dot < 0 ? -1.0f : 1.0f;
+  const Quat r{a.x + (sign * b.x - a.x) * t, a.y + (sign * b.y - a.y) * t,
+               a.z + (sign * b.z - a.z) * t, a.w + (sign * b.w - a.w) * t};
+  return r.Normalized();
+}
+
+}  // namespace bd

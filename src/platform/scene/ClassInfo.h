@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/Value.h"
+
+namespace bd {
+
+class Component;
+
+/// A field that scene files set and the driver reads, by name.
+struct FieldInfo {
+  std::string name;
+  ValueType type = ValueType::None;
+  bool isStatic = false;  ///< process-wide: one value per class, shared by every instance
+  std::function<Value(const Component&)> get;
+  /// Sets the field; the value already has the field's type.
+  std::function<void(Component&, const Value&)> set;
+};
+
+/// An operation that machines, buttons and the driver invoke by name, with at most one argument.
+struct OperationInfo {
+  std::string name;
+  ValueType argType = ValueType::None;
+  std::function<void(Component&, const Value&)> invoke;
+};
+
+/// Everything the engine knows of a component class: its name, its execution order, how to make
+/// one, its fields and operations, and which per-tick hooks it overrides.
+struct ClassInfo {
+  std::string name;
+  /// Lower runs first: creation, start and every tick go by (order, creation sequence).
+  int order = 0;
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  std::vector<OperationInfo> operations;
+  bool hasFrame = false;
+  bool hasPhysicsStep = false;
+
+  const FieldInfo* FindField(std::string_view field) const;
+  const OperationInfo* FindOperation(std::string_view operation) const;
+};
+
+/// Execution orders of classes that others depend on at start. Everything else runs at 0.
+namespace ExecOrder {
+inline constexpr int kStatusHub = -300;     ///< loads the economy that others copy at start
+inline constexpr int kSaveSystem = -200;    ///< reads the saved level
+inline constexpr int kLevelCounter = -100;  ///< publishes the level to builders and spawners
+inline constexpr int kDefault = 0;
+}  // namespace ExecOrder
+
+}  // namespace bd

@@ -1,0 +1,27 @@
+#include "platform/scene/ClassRegistry.h"
+
+#include <cassert>
+
+#include "platform/text/Label.h"
+
+namespace bd {
+
+void ClassRegistry::Add(const ClassInfo& cls) {
+  [[maybe_unused]] const bool added = classes_.emplace(cls.name, &cls).second;
+  assert(added && "two component classes share a name: rename one");
+}
+
+const ClassInfo* ClassRegistry::Find(std::string_view name) const {
+  auto it = classes_.find(name);
+  return it == classes_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> ClassRegistry::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, cls] : classes_) names.push_back(name);
+  return names;
+}
+
+void RegisterPlatformClasses(ClassRegistry& registry) { registry.Add(Label::Info()); }
+
+}  // namespace bd

@@ -1,0 +1,99 @@
+#include "platform/scene/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bd {
+
+Engine::Engine(EngineServices services) : services_(std::move(services)) {}
+
+Engine::~Engine() {
+  if (scene_) {
+    for (auto& s : systems_) s->SceneUnloading(*scene_);
+    scene_.reset();
+  }
+}
+
+void Engine::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+
+void Engine::LoadScene(std::shared_ptr<const SceneDesc> desc) {
+  if (scene_) {
+    for (auto& s : systems_) s->SceneUnloading(*scene_);
+    scene_.reset();
+  }
+  routines_.clear();
+  desc_ = std::move(desc);
+  scene_ = std::make_unique<Scene>(*this, desc_);
+  scene_->Load();
+  scene_->RunPendingStarts();
+  for (auto& s : systems_) s->SceneLoaded(*scene_);
+}
+
+void Engine::Reload() {
+  reloadRequested_ = false;
+  if (desc_) LoadScene(desc_);
+}
+
+void Engine::RunFrames(int n) {
+  for (int i = 0; i < n; ++i) RunFrame(kHeadlessFrame);
+}
+
+void Engine::RunFrame(double seconds) {
+  if (!scene_) return;
+  const double clamped = std::clamp(seconds, 0.0, 0.25);
+  const long long ticks = std::llround(clamped * kTicksPerSecond);
+  time_.frameTime_ = float(ticks) / float(kTicksPerSecond);
+  totalTicks_ += ticks;
+  time_.gameTime_ = double(totalTicks_) / double(kTicksPerSecond);
+  ++time_.frameCount_;
+
+  for (auto& s : systems_) s->BeginFrame(*this);
+  scene_->RunPendingStarts();
+
+  accumulatorTicks_ += ticks;
+  while (accumulatorTicks_ >= kStepTicks) {
+    accumulatorTicks_ -= kStepTicks;
+    time_.inPhysicsStep_ = true;
+    scene_->RunPhysicsSteps();
+    for (auto& s : systems_) s->StepPhysics(*this, Time::kPhysicsStep);
+    time_.inPhysicsStep_ = false;
+    scene_->RunPendingStarts();
+  }
+
+  scene_->RunFrames();
+  for (auto& s : systems_) s->AfterFrame(*this);
+  RunDueRoutines();
+
+  for (auto& s : systems_) s->Render(*this);
+
+  scene_->EndOfFrame(time_.gameTime_);
+  if (reloadRequested_) Reload();
+}
+
+void Engine::StartRoutine(Component& owner, const char* name, double seconds,
+                          std::function<void()> resume) {
+  routines_.push_back({ObjectRef(&owner.object()), &owner, name, time_.gameTime_ + seconds,
+                       std::move(resume)});
+}
+
+void Engine::RunDueRoutines() {
+  // Routines started while these run wait for a later frame, even with a zero wait.
+  std::vector<Routine> due;
+  for (auto it = routines_.begin(); it != routines_.end();) {
+    SceneObject* o = it->object.Get();
+    if (!o || !o->ActiveInHierarchy()) {
+      it = routines_.erase(it);  // a routine ends with its object
+    } else if (it->resumeAt <= time_.gameTime_ + 1e-9) {
+      due.push_back(std::move(*it));
+      it = routines_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (Routine& r : due) {
+    if (!r.object.Get()) continue;
+    Scene::Guard(*r.owner, r.name, r.resume);
+  }
+}
+
+}  // namespace bd

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/analytics/Analytics.h"
+#include "platform/core/Time.h"
+#include "platform/scene/EngineSystem.h"
+#include "platform/scene/ObjectDesc.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/Prefs.h"
+
+namespace bd {
+
+/// What the engine gives game code beyond the scene: storage and analytics.
+struct EngineServices {
+  Prefs* prefs = nullptr;
+  Analytics* analytics = nullptr;
+  /// The persistent-data path, without a trailing separator.
+  std::string dataDir;
+};
+
+/// Owns the current scene and runs the frame:
+///   1. input  2. pending starts  3. physics steps (PhysicsStep(), world step, triggers)
+///   4. Frame(), systems' per-frame work, timed routines  5. render  6. destruction.
+class Engine {
+ public:
+  /// Headless frames are exactly this long, so 60 frames are 50 physics steps and 1 s.
+  static constexpr double kHeadlessFrame = 1.0 / 60.0;
+
+  explicit Engine(EngineServices services);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// Replaces the current scene with a fresh one built from `desc` and runs its starts.
+  void LoadScene(std::shared_ptr<const SceneDesc> desc);
+  /// Rebuilds the current scene from its description at the end of this frame.
+  void RequestReload() { reloadRequested_ = true; }
+  /// Rebuilds the current scene now (between frames).
+  void Reload();
+  bool HasScene() const { return scene_ != nullptr; }
+  Scene& scene() const { return *scene_; }
+
+  /// Runs one frame that lasted `seconds` (clamped to 0.25 s).
+  void RunFrame(double seconds);
+  /// Runs `n` headless frames of exactly 1/60 s.
+  void RunFrames(int n);
+
+  Time& time() { return time_; }
+  Prefs& prefs() const { return *services_.prefs; }
+  Analytics& analytics() const { return *services_.analytics; }
+  const std::string& dataDir() const { return services_.dataDir; }
+
+  /// Adds a frame system; the engine keeps it for its whole life.
+  void AddSystem(std::unique_ptr<EngineSystem> system);
+  template <typename T>
+  T* FindSystem() const {
+    for (const auto& s : systems_) {
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    }
+    return nullptr;
+  }
+
+  /// See Component::StartRoutine.
+  void StartRoutine(Component& owner, const char* name, double seconds, std::function<void()> resume);
+
+ private:
+  struct Routine {
+    ObjectRef object;
+    Component* owner;
+    const char* name;
+    double resumeAt;
+    std::function<void()> resume;
+  };
+
+  void RunDueRoutines();
+
+  EngineServices services_;
+  Time time_;
+  std::shared_ptr<const SceneDesc> desc_;
+  std::unique_ptr<Scene> scene_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+  std::vector<Routine> routines_;
+  // Time kept in exact ticks so that headless frames and physics steps never drift apart.
+  static constexpr long long kTicksPerSecond = 3000;
+  static constexpr long long kStepTicks = 60;  // 0.02 s
+  long long accumulatorTicks_ = 0;
+  long long totalTicks_ = 0;
+  bool reloadRequested_ = false;
+};
+
+}  // namespace bd

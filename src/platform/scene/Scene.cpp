@@ -1,0 +1,386 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+
+namespace bd {
+
+namespace {
+
+/// Execution order: the class's order, then creation sequence.
+bool RunsBefore(const Component* a, const Component* b) {
+  const int oa = a->Class().order, ob = b->Class().order;
+  if (oa != ob) return oa < ob;
+  return a->sequence() < b->sequence();
+}
+
+void InsertSorted(std::vector<Component*>& list, Component* c) {
+  list.insert(std::upper_bound(list.begin(), list.end(), c, RunsBefore), c);
+}
+
+void Erase(std::vector<Component*>& list, Component* c) {
+  list.erase(std::remove(list.begin(), list.end(), c), list.end());
+}
+
+/// Whether `o` sits at the end of the name path `parts` (its last name is o's, the one before
+/// its parent's, and so on).
+bool MatchesPath(const SceneObject& o, const std::vector<std::string_view>& parts) {
+  const SceneObject* cur = &o;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    if (!cur || cur->name() != *it) return false;
+    cur = cur->parent();
+  }
+  return true;
+}
+
+std::vector<std::string_view> SplitPath(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const size_t end = slash == std::string_view::npos ? path.size() : slash;
+    parts.push_back(path.substr(start, end - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
+  out.push_back(&root);
+  for (SceneObject* child : root.children()) CollectSubtree(*child, out);
+}
+
+}  // namespace
+
+Scene::Scene(Engine& engine, std::shared_ptr<const SceneDesc> desc)
+    : engine_(&engine), desc_(std::move(desc)) {}
+
+Scene::~Scene() {
+  unloading_ = true;
+  // Destroy from the roots so every component gets Disabled() and Destroyed() once.
+  const std::vector<SceneObject*> roots = roots_;
+  for (SceneObject* r : roots) DestroyNow(*r);
+}
+
+void Scene::LogError(const Component& c, std::string_view what, const char* message) {
+  std::string line = "error in ";
+  line += c.Class().name;
+  line += '.';
+  line += what;
+  line += ": ";
+  line += message;
+  Log::Write(line);
+}
+
+// Making ------------------------------------------------------------------------------------------
+
+SceneObject& Scene::NewObject(SceneObject* parent) {
+  objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this)));
+  SceneObject& o = *objects_.back();
+  owner_[&o] = std::prev(objects_.end());
+  o.parent_ = parent;
+  (parent ? parent->children_ : roots_).push_back(&o);
+  auto& list = tags_[o.tag_];
+  o.tagEntry_ = list.insert(list.end(), &o);
+  return o;
+}
+
+void Scene::ComponentAdded(Component& c) {
+  c.sequence_ = nextSequence_++;
+  if (c.Class().hasPhysicsStep) InsertSorted(physicsTickers_, &c);
+  if (c.Class().hasFrame) InsertSorted(frameTickers_, &c);
+}
+
+SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
+  SceneObject& o = NewObject(parent);
+  o.name_ = std::move(name);
+  return o;
+}
+
+SceneObject& Scene::Build(const ObjectDesc& d, SceneObject* parent,
+                          std::vector<std::pair<const ObjectDesc*, SceneObject*>>& built) {
+  SceneObject& o = NewObject(parent);
+  o.name_ = d.name;
+  o.layer_ = d.layer;
+  o.activeSelf_ = d.active;
+  o.localPosition_ = d.position;
+  o.localRotation_ = Quat::FromEuler(d.rotation);
+  o.localScale_ = d.scale;
+  if (d.tag != o.tag_) SetTag(o, d.tag);
+  for (const ComponentDesc& cd : d.components) {
+    Component& c = o.AddComponent(*cd.cls);
+    c.enabled_ = cd.enabled;
+  }
+  built.emplace_back(&d, &o);
+  for (const ObjectDesc& child : d.children) Build(child, &o, built);
+  return o;
+}
+
+void Scene::ApplyFields(const std::vector<std::pair<const ObjectDesc*, SceneObject*>>& built) {
+  // References look inside the new tree first, so a template's references to its own parts
+  // point to the copy's parts; anything else is looked up in the scene.
+  auto resolve = [&](const ObjectPath& p) -> ObjectRef {
+    const auto parts = SplitPath(p.path);
+    for (const auto& [desc, obj] : built) {
+      if (MatchesPath(*obj, parts)) return ObjectRef(obj);
+    }
+    return ObjectRef(FindPath(p.path, true));
+  };
+  for (const auto& [desc, obj] : built) {
+    for (size_t i = 0; i < desc->components.size(); ++i) {
+      Component& c = *obj->components_[i];
+      for (const FieldDesc& f : desc->components[i].fields) {
+        if (const auto* path = std::get_if<ObjectPath>(&f.value)) {
+          f.field->set(c, Value(resolve(*path)));
+        } else if (const auto* paths = std::get_if<std::vector<ObjectPath>>(&f.value)) {
+          std::vector<ObjectRef> refs;
+          for (const auto& p : *paths) refs.push_back(resolve(p));
+          f.field->set(c, Value(std::move(refs)));
+        } else {
+          f.field->set(c, f.value);
+        }
+      }
+    }
+  }
+}
+
+void Scene::Awaken(const std::vector<SceneObject*>& objects) {
+  std::vector<Component*> comps;
+  for (SceneObject* o : objects) {
+    if (!o->ActiveInHierarchy()) continue;
+    for (auto& c : o->components_) comps.push_back(c.get());
+  }
+  std::stable_sort(comps.begin(), comps.end(), RunsBefore);
+  for (Component* c : comps) {
+    if (c->created_ || !c->object_->ActiveInHierarchy()) continue;
+    c->created_ = true;
+    Guard(*c, "Created", [c] { c->Created(); });
+  }
+  for (Component* c : comps) UpdateLiveness(*c);
+}
+
+void Scene::Load() {
+  std::vector<std::pair<const ObjectDesc*, SceneObject*>> built;
+  for (const ObjectDesc& d : desc_->objects) Build(d, nullptr, built);
+  ApplyFields(built);
+  std::vector<SceneObject*> objects;
+  objects.reserve(built.size());
+  for (const auto& b : built) objects.push_back(b.second);
+  Awaken(objects);
+}
+
+SceneObject& Scene::Instantiate(const TemplateRef& t, SceneObject* parent) {
+  if (!t.desc) throw PlatformError::MissingReference(t.name.empty() ? "template" : "template " + t.name);
+  return Instantiate(*t.desc, parent);
+}
+
+SceneObject& Scene::Instantiate(const ObjectDesc& desc, SceneObject* parent) {
+  std::vector<std::pair<const ObjectDesc*, SceneObject*>> built;
+  SceneObject& root = Build(desc, parent, built);
+  ApplyFields(built);
+  std::vector<SceneObject*> objects;
+  objects.reserve(built.size());
+  for (const auto& b : built) objects.push_back(b.second);
+  Awaken(objects);
+  return root;
+}
+
+TemplateRef Scene::FindTemplate(std::string_view name) const {
+  auto it = desc_->templates.find(name);
+  if (it == desc_->templates.end()) return {};
+  return {&it->second, it->first};
+}
+
+// Tags and activity -------------------------------------------------------------------------------
+
+void Scene::SetTag(SceneObject& o, std::string_view tag) {
+  if (o.tag_ == tag) return;
+  tags_[o.tag_].erase(o.tagEntry_);
+  o.tag_ = std::string(tag);
+  auto& list = tags_[o.tag_];
+  o.tagEntry_ = list.insert(list.end(), &o);
+}
+
+void Scene::UpdateLiveness(Component& c) {
+  const bool live = !c.object_->destroyPending_ && c.enabled_ && c.object_->ActiveInHierarchy();
+  if (live == c.live_) return;
+  if (live && !c.created_) {
+    c.created_ = true;
+    Guard(c, "Created", [&c] { c.Created(); });
+  }
+  c.live_ = live;
+  if (live) {
+    Guard(c, "Enabled", [&c] { c.Enabled(); });
+    if (!c.started_ && !c.startQueued_) {
+      c.startQueued_ = true;
+      pendingStarts_.push_back(&c);
+    }
+  } else {
+    Guard(c, "Disabled", [&c] { c.Disabled(); });
+  }
+}
+
+void Scene::ActivationChanged(SceneObject& root) {
+  std::vector<SceneObject*> subtree;
+  CollectSubtree(root, subtree);
+  if (root.ActiveInHierarchy()) {
+    Awaken(subtree);
+  } else {
+    for (SceneObject* o : subtree) {
+      for (auto& c : o->components_) UpdateLiveness(*c);
+    }
+  }
+}
+
+// Searching ---------------------------------------------------------------------------------------
+
+std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  auto it = tags_.find(std::string(tag));
+  if (it == tags_.end()) return out;
+  for (SceneObject* o : it->second) {
+    if (o->ActiveInHierarchy()) out.push_back(o);
+  }
+  return out;
+}
+
+SceneObject* Scene::FindWithTag(std::string_view tag) const {
+  auto it = tags_.find(std::string(tag));
+  if (it == tags_.end()) return nullptr;
+  for (SceneObject* o : it->second) {
+    if (o->ActiveInHierarchy()) return o;
+  }
+  return nullptr;
+}
+
+SceneObject* Scene::Find(std::string_view name) const {
+  std::function<SceneObject*(SceneObject*)> visit = [&](SceneObject* o) -> SceneObject* {
+    if (!o->activeSelf_) return nullptr;  // inactive subtrees hold no active objects
+    if (o->name_ == name) return o;
+    for (SceneObject* c : o->children_) {
+      if (SceneObject* f = visit(c)) return f;
+    }
+    return nullptr;
+  };
+  for (SceneObject* r : roots_) {
+    if (SceneObject* f = visit(r)) return f;
+  }
+  return nullptr;
+}
+
+SceneObject* Scene::FindPath(std::string_view path, bool includeInactive) const {
+  const auto parts = SplitPath(path);
+  std::function<SceneObject*(SceneObject*)> visit = [&](SceneObject* o) -> SceneObject* {
+    if (!includeInactive && !o->activeSelf_) return nullptr;
+    if (MatchesPath(*o, parts)) return o;
+    for (SceneObject* c : o->children_) {
+      if (SceneObject* f = visit(c)) return f;
+    }
+    return nullptr;
+  };
+  for (SceneObject* r : roots_) {
+    if (SceneObject* f = visit(r)) return f;
+  }
+  return nullptr;
+}
+
+// Ticking -----------------------------------------------------------------------------------------
+
+void Scene::RunPendingStarts() {
+  while (!pendingStarts_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(pendingStarts_);
+    std::stable_sort(batch.begin(), batch.end(), RunsBefore);
+    for (Component* c : batch) {
+      c->startQueued_ = false;
+      // One that went dead before its start is queued again when it comes back.
+      if (!c->live_ || c->started_) continue;
+      c->started_ = true;
+      Guard(*c, "Started", [c] { c->Started(); });
+    }
+  }
+}
+
+void Scene::RunPhysicsSteps() {
+  const std::vector<Component*> snapshot = physicsTickers_;
+  for (Component* c : snapshot) {
+    if (c->live_ && c->started_) Guard(*c, "PhysicsStep", [c] { c->PhysicsStep(); });
+  }
+}
+
+void Scene::RunFrames() {
+  const std::vector<Component*> snapshot = frameTickers_;
+  for (Component* c : snapshot) {
+    if (c->live_ && c->started_) Guard(*c, "Frame", [c] { c->Frame(); });
+  }
+}
+
+// Destruction -------------------------------------------------------------------------------------
+
+void Scene::Destroy(SceneObject& object, double delay) {
+  if (delay > 0) {
+    scheduledDestroy_.emplace_back(engine_->time().gameTime() + delay, ObjectRef(&object));
+    return;
+  }
+  if (object.destroyPending_) return;
+  object.destroyPending_ = true;
+  pendingDestroy_.emplace_back(&object);
+}
+
+void Scene::EndOfFrame(double gameTime) {
+  for (auto it = scheduledDestroy_.begin(); it != scheduledDestroy_.end();) {
+    if (it->first <= gameTime + 1e-9) {
+      if (SceneObject* o = it->second.Get()) Destroy(*o);
+      it = scheduledDestroy_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Destroyed() may ask for more destruction; keep going until nothing is left.
+  while (!pendingDestroy_.empty()) {
+    std::vector<ObjectRef> batch;
+    batch.swap(pendingDestroy_);
+    for (const ObjectRef& ref : batch) {
+      if (SceneObject* o = ref.Get()) DestroyNow(*o);
+    }
+  }
+}
+
+void Scene::DestroyNow(SceneObject& object) {
+  std::vector<SceneObject*> subtree;
+  CollectSubtree(object, subtree);
+  for (SceneObject* o : subtree) {
+    o->destroyPending_ = true;
+    for (auto& c : o->components_) UpdateLiveness(*c);
+  }
+  for (SceneObject* o : subtree) {
+    for (auto& c : o->components_) {
+      if (c->created_) Guard(*c, "Destroyed", [&c] { c->Destroyed(); });
+    }
+  }
+  // Detach the root, then free children before parents.
+  auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
+  object.parent_ = nullptr;
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) Unlink(**it);
+}
+
+void Scene::Unlink(SceneObject& o) {
+  tags_[o.tag_].erase(o.tagEntry_);
+  for (auto& c : o.components_) {
+    Component* p = c.get();
+    if (p->Class().hasPhysicsStep) Erase(physicsTickers_, p);
+    if (p->Class().hasFrame) Erase(frameTickers_, p);
+    if (p->startQueued_) Erase(pendingStarts_, p);
+  }
+  auto it = owner_.find(&o);
+  auto listIt = it->second;
+  owner_.erase(it);
+  objects_.erase(listIt);
+}
+
+}  // namespace bd

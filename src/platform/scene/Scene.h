@@ -1,0 +1,122 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/scene/ObjectDesc.h"
+#include "platform/scene/SceneObject.h"
+
+namespace bd {
+
+class Engine;
+
+/// The live scene: owns every object, keeps the tag index, runs lifecycles and deferred
+/// destruction. Built from a SceneDesc; destroyed whole when the scene is unloaded.
+class Scene {
+ public:
+  Scene(Engine& engine, std::shared_ptr<const SceneDesc> desc);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Engine& engine() const { return *engine_; }
+  const SceneDesc& desc() const { return *desc_; }
+
+  /// Instantiates the scene's objects as one batch: all are created, then enabled, in
+  /// execution order; their starts are queued.
+  void Load();
+
+  // Making and destroying ---------------------------------------------------------------------
+  /// An empty, active object at the root (or under `parent`), for code and tests.
+  SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+  /// Copies a template at its own position and rotation with no parent, or as a child of
+  /// `parent` with the template's transform as the local one. Raises the missing-reference
+  /// error for an unset template.
+  SceneObject& Instantiate(const TemplateRef& t, SceneObject* parent = nullptr);
+  SceneObject& Instantiate(const ObjectDesc& desc, SceneObject* parent = nullptr);
+  TemplateRef FindTemplate(std::string_view name) const;
+  /// Destroys the object and its subtree at the end of this frame, or `delay` seconds of game
+  /// time later.
+  void Destroy(SceneObject& object, double delay = 0);
+
+  // Searching (active objects only) -----------------------------------------------------------
+  /// Active objects with the tag, in the order they acquired it. Cost follows the tag's size.
+  std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+  SceneObject* FindWithTag(std::string_view tag) const;
+  /// The first active object of that name in scene order.
+  SceneObject* Find(std::string_view name) const;
+  /// The first object in scene order at the end of `path` ("Runner/BOX": BOX whose parent is
+  /// named Runner), inactive ones included when asked.
+  SceneObject* FindPath(std::string_view path, bool includeInactive) const;
+  const std::vector<SceneObject*>& roots() const { return roots_; }
+  size_t objectCount() const { return objects_.size(); }
+
+  // The engine's side -------------------------------------------------------------------------
+  /// Runs Started() of everything that became live and has not started, in execution order,
+  /// until no new starts are queued.
+  void RunPendingStarts();
+  void RunPhysicsSteps();
+  void RunFrames();
+  /// Destroys what was asked for this frame and what was scheduled up to `gameTime`.
+  void EndOfFrame(double gameTime);
+
+  /// Runs one hook or operation of `c`, catching and logging the platform's errors:
+  /// "error in RandomPlat.Started: missing reference AllLevel". True when it returned normally.
+  template <typename F>
+  static bool Guard(const Component& c, std::string_view what, F&& f);
+  static void LogError(const Component& c, std::string_view what, const char* message);
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+
+  SceneObject& NewObject(SceneObject* parent);
+  SceneObject& Build(const ObjectDesc& d, SceneObject* parent,
+                     std::vector<std::pair<const ObjectDesc*, SceneObject*>>& built);
+  void ApplyFields(const std::vector<std::pair<const ObjectDesc*, SceneObject*>>& built);
+  /// Delivers Created() then Enabled() to every component of `objects` that is live, in
+  /// execution order, and queues their starts.
+  void Awaken(const std::vector<SceneObject*>& objects);
+  void ComponentAdded(Component& c);
+  void SetTag(SceneObject& o, std::string_view tag);
+  void UpdateLiveness(Component& c);
+  void ActivationChanged(SceneObject& root);
+  void DestroyNow(SceneObject& object);
+  void Unlink(SceneObject& o);
+
+  Engine* engine_;
+  std::shared_ptr<const SceneDesc> desc_;
+  std::list<std::unique_ptr<SceneObject>> objects_;
+  std::unordered_map<const SceneObject*, std::list<std::unique_ptr<SceneObject>>::iterator> owner_;
+  std::vector<SceneObject*> roots_;
+  std::unordered_map<std::string, std::list<SceneObject*>> tags_;
+  std::vector<Component*> physicsTickers_;  // sorted by (order, sequence)
+  std::vector<Component*> frameTickers_;
+  std::vector<Component*> pendingStarts_;
+  std::vector<ObjectRef> pendingDestroy_;
+  std::vector<std::pair<double, ObjectRef>> scheduledDestroy_;
+  uint64_t nextSequence_ = 1;
+  bool unloading_ = false;
+};
+
+template <typename F>
+bool Scene::Guard(const Component& c, std::string_view what, F&& f) {
+  try {
+    f();
+    return true;
+  } catch (const PlatformError& e) {
+    LogError(c, what, e.what());
+  } catch (const std::out_of_range& e) {
+    LogError(c, what, (std::string("index out of range ") + e.what()).c_str());
+  } catch (const std::exception& e) {
+    LogError(c, what, e.what());
+  }
+  return false;
+}
+
+}  // namespace bd

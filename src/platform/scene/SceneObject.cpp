@@ -1,0 +1,142 @@
+#include "platform/scene/SceneObject.h"
+
+#include <algorithm>
+
+#include "platform/scene/Scene.h"
+
+namespace bd {
+
+namespace {
+
+/// Whether `v` can be passed where `type` is expected; a whole number widens to a float.
+bool FitArgument(ValueType type, Value& v) {
+  switch (type) {
+    case ValueType::None: return true;
+    case ValueType::Int: return std::holds_alternative<int>(v);
+    case ValueType::Float:
+      if (std::holds_alternative<int>(v)) v = float(std::get<int>(v));
+      return std::holds_alternative<float>(v);
+    case ValueType::Bool: return std::holds_alternative<bool>(v);
+    case ValueType::Text: return std::holds_alternative<std::string>(v);
+    case ValueType::Colour: return std::holds_alternative<Rgba>(v);
+    case ValueType::Object: return std::holds_alternative<ObjectRef>(v);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+SceneObject::SceneObject(Scene& scene) : scene_(&scene) { id_ = ObjectTable::Register(this); }
+
+SceneObject::~SceneObject() { ObjectTable::Unregister(id_); }
+
+std::string SceneObject::Path() const {
+  return parent_ ? parent_->Path() + "/" + name_ : name_;
+}
+
+void SceneObject::SetTag(std::string_view tag) { scene_->SetTag(*this, tag); }
+
+bool SceneObject::ActiveInHierarchy() const {
+  for (const SceneObject* o = this; o; o = o->parent_) {
+    if (!o->activeSelf_) return false;
+  }
+  return true;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  if (!parent_ || parent_->ActiveInHierarchy()) scene_->ActivationChanged(*this);
+}
+
+Mat4 SceneObject::LocalToWorld() const {
+  const Mat4 local = Mat4::Trs(localPosition_, localRotation_, localScale_);
+  return parent_ ? parent_->LocalToWorld() * local : local;
+}
+
+Vec3 SceneObject::position() const {
+  return parent_ ? parent_->LocalToWorld().TransformPoint(localPosition_) : localPosition_;
+}
+
+void SceneObject::SetPosition(Vec3 world) {
+  localPosition_ = parent_ ? parent_->LocalToWorld().AffineInverse().TransformPoint(world) : world;
+}
+
+Quat SceneObject::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void SceneObject::SetRotation(Quat world) {
+  localRotation_ = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world;
+}
+
+Vec3 SceneObject::lossyScale() const {
+  return parent_ ? parent_->lossyScale().Scaled(localScale_) : localScale_;
+}
+
+void SceneObject::Translate(Vec3 delta, bool local) {
+  SetPosition(position() + (local ? rotation().Rotate(delta) : delta));
+}
+
+void SceneObject::Rotate(Vec3 eulerDegrees, bool local) {
+  const Quat q = Quat::FromEuler(eulerDegrees);
+  if (local) {
+    localRotation_ = (localRotation_ * q).Normalized();
+  } else {
+    SetRotation((q * rotation()).Normalized());
+  }
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  for (SceneObject* p = parent; p; p = p->parent_) {
+    if (p == this) return;  // never under one's own subtree
+  }
+  const bool wasActive = ActiveInHierarchy();
+  const Vec3 worldPos = position();
+  const Quat worldRot = rotation();
+  const Vec3 worldScale = lossyScale();
+
+  auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  parent_ = parent;
+  (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
+
+  if (keepWorld) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+    const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::One();
+    auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+    localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+  }
+  if (wasActive != ActiveInHierarchy()) scene_->ActivationChanged(*this);
+}
+
+Component* SceneObject::FindComponent(std::string_view className) const {
+  for (const auto& c : components_) {
+    if (c->Class().name == className) return c.get();
+  }
+  return nullptr;
+}
+
+Component& SceneObject::AddComponent(const ClassInfo& cls) {
+  components_.push_back(cls.create());
+  Component& c = *components_.back();
+  c.object_ = this;
+  scene_->ComponentAdded(c);
+  return c;
+}
+
+bool SceneObject::Send(std::string_view operation, const Value& arg) {
+  for (const auto& c : components_) {
+    const OperationInfo* op = c->Class().FindOperation(operation);
+    if (!op) continue;
+    Value v = arg;
+    if (!FitArgument(op->argType, v)) return false;
+    Scene::Guard(*c, operation, [&] { op->invoke(*c, v); });
+    return true;
+  }
+  return false;
+}
+
+}  // namespace bd

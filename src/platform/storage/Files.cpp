@@ -1,0 +1,146 @@
+#include "platform/storage/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+namespace bd {
+
+namespace {
+
+// Closes the descriptor on every path out of a function.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+  /// Closes now and reports whether the close succeeded (a failed close can mean lost data).
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+std::string ParentDirectory(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The rename is only durable once the directory entry itself reaches the disk.
+bool SyncDirectory(const std::string& dir) {
+  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.ok()) return false;
+  if (::fsync(fd.get()) != 0) {
+    // Some file systems cannot sync a directory at all; there is nothing more to be done there.
+    return errno == EINVAL || errno == ENOTSUP;
+  }
+  return true;
+}
+
+// A name per process and call, so two writers of the same file never share a temporary (with a
+// shared one, a second writer's truncation could be renamed into place half written).
+std::string TempPathFor(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
+}  // namespace
+
+ReadResult ReadFileCapped(const std::string& path, size_t cap) {
+  ReadResult result;
+  // O_NONBLOCK keeps a FIFO in the save's place from hanging the open; it is refused below.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.ok()) {
+    result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+    return result;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    result.status = ReadStatus::Failed;
+    return result;
+  }
+  if (st.st_size < 0 || uint64_t(st.st_size) > cap) {
+    result.status = ReadStatus::TooLarge;
+    return result;
+  }
+
+  // The file may grow between fstat and read, so read until EOF but never past cap + 1 bytes: one
+  // byte beyond the cap is enough to know it is too large.
+  const size_t limit = cap == SIZE_MAX ? cap : cap + 1;
+  std::vector<uint8_t> bytes(size_t(st.st_size) + (size_t(st.st_size) < limit ? 1 : 0));
+  size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      if (got >= limit) break;
+      bytes.resize(got > (limit - 1) / 2 ? limit : got * 2 + 1);
+    }
+    const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.status = ReadStatus::Failed;
+      return result;
+    }
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  if (got > cap) {
+    result.status = ReadStatus::TooLarge;
+    return result;
+  }
+  bytes.resize(got);
+  result.status = ReadStatus::Ok;
+  result.bytes = std::move(bytes);
+  return result;
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
+  std::string tmp;
+  int raw = -1;
+  // O_EXCL never reuses a temporary left by a killed process that happened to have our pid.
+  for (unsigned attempt = 0; attempt < 8 && raw < 0; ++attempt) {
+    tmp = TempPathFor(path);
+    raw = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (raw < 0 && errno != EEXIST) return false;
+  }
+  if (raw < 0) return false;
+  Fd fd(raw);
+
+  const bool written = WriteAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
+  if (!fd.Close() || !written || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // The new content is in place; false here means only that its durability is not confirmed.
+  return SyncDirectory(ParentDirectory(path));
+}
+
+}  // namespace bd

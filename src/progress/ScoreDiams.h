@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/ComponentRef.h"
+#include "platform/text/Label.h"
+
+namespace game {
+
+/// The on-screen diamond counter: the scene adds to it during a run and commits it to the
+/// balance with SaveDiams. It starts from the balance each time it is enabled.
+class ScoreDiams : public bd::Behaviour {
+  BD_COMPONENT(ScoreDiams)
+
+ public:
+  void Enabled() override;
+  void Started() override;
+
+  void ScoreDiamsouInc(int ScoreAdd);
+  void ScoreDiamsouFin(int ScoreAdd);
+  void ScoreDiamsouDec(int ScoreMinus);
+  void ScoreDiamsouSame(int Same);
+  void SaveDiams();
+
+  bd::ComponentRef<bd::Label> ScoreDiamsou;
+  int i = 0;
+
+ private:
+  void TakeBalance();
+  void Show();
+};
+
+}  // namespace game

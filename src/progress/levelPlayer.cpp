@@ -1,0 +1,55 @@
+#include "progress/levelPlayer.h"
+
+#include "platform/core/Log.h"
+#include "platform/scene/Scene.h"
+#include "progress/SaveSystem.h"
+
+namespace game {
+
+int levelPlayer::thelevel = 0;
+int levelPlayer::thelevelPlusUn = 0;
+
+const bd::ClassInfo& levelPlayer::Info() {
+  static const bd::ClassInfo info = bd::ClassBuilder<levelPlayer>("levelPlayer", bd::ExecOrder::kLevelCounter)
+                                        .StaticField("thelevel", &levelPlayer::thelevel)
+                                        .StaticField("thelevelPlusUn", &levelPlayer::thelevelPlusUn)
+                                        .Field("StartLevel", &levelPlayer::StartLevel)
+                                        .Field("EndLevel", &levelPlayer::EndLevel)
+                                        .Field("EndLevel2", &levelPlayer::EndLevel2)
+                                        .Op("saveLevelPlusUn", &levelPlayer::saveLevelPlusUn)
+                                        .Op("PaintLevel", &levelPlayer::PaintLevel)
+                                        .Build();
+  return info;
+}
+
+void levelPlayer::Created() {
+  StartLevel = scene().FindWithTag("StartLevel");
+  EndLevel = scene().FindWithTag("EndLevel");
+  levelOfPlayer = &StartLevel->Get<bd::Label>();
+  levelOfPlayerPlusUn = &EndLevel->Get<bd::Label>();
+  levelOfPlayerPlusUn2 = &EndLevel2->Get<bd::Label>();
+}
+
+void levelPlayer::Started() {
+  thelevel = SaveSystem::whatIsYourLevel;
+  bd::Log::Write(std::to_string(thelevel));
+  thelevelPlusUn = thelevel + 1;
+  levelOfPlayer->text = std::to_string(thelevel);
+  levelOfPlayerPlusUn->text = std::to_string(thelevelPlusUn);
+  levelOfPlayerPlusUn2->text = std::to_string(thelevel);
+}
+
+void levelPlayer::saveLevelPlusUn() {
+  // The new level takes effect at the next start of the scene, when the file is read again.
+  object().Get<SaveSystem>().SaveData(thelevelPlusUn);
+}
+
+void levelPlayer::PaintLevel(bd::Rgba levelcolor) {
+  levelOfPlayerPlusUn2 = &EndLevel2->Get<bd::Label>();
+  // Alpha 255 (not 1) clamps to opaque once converted, so both colours come out opaque.
+  const bd::Rgba c{levelcolor.r, levelcolor.g, levelcolor.b, 255.0f};
+  levelOfPlayerPlusUn2->faceColor = bd::Rgba::Lerp(c, bd::Rgba::White(), 0.3f).ToBytes();
+  levelOfPlayerPlusUn2->outlineColor = bd::Rgba::Lerp(c, bd::Rgba::Black(), 0.6f).ToBytes();
+}
+
+}  // namespace game

@@ -1,0 +1,128 @@
+#include "backends/sqlite/SqlitePrefs.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/core/Errors.h"
+#include "platform/core/Log.h"
+
+namespace bd {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SqlitePrefsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/bd-prefs-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    path_ = dir_ + "/prefs.db";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Runs SQL through a connection of its own, as another process would.
+  void ExecOutside(const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
+  std::string dir_;
+  std::string path_;
+};
+
+TEST_F(SqlitePrefsTest, ReadsBackWhatWasWritten) {
+  auto prefs = SqlitePrefs::Open(path_);
+  EXPECT_EQ(prefs->GetInt("Diamsus"), 0);
+  EXPECT_FALSE(prefs->HasKey("Diamsus"));
+
+  prefs->SetInt("Diamsus", 3);
+  EXPECT_EQ(prefs->GetInt("Diamsus"), 3);
+  EXPECT_TRUE(prefs->HasKey("Diamsus"));
+
+  prefs->SetInt("Diamsus", -8);
+  EXPECT_EQ(prefs->GetInt("Diamsus"), -8);
+
+  // Zero is a stored value, not an absent key.
+  prefs->SetInt("zero", 0);
+  EXPECT_TRUE(prefs->HasKey("zero"));
+  EXPECT_FALSE(prefs->HasKey("Diamsu"));
+}
+
+TEST_F(SqlitePrefsTest, KeepsEveryValueAcrossReopenSortedByKey) {
+  const std::map<std::string, int> values = {
+      {"b", INT_MAX}, {"a", INT_MIN}, {"Zed", 1}, {"", 5}, {"naïve", -1}, {"a.b c", 2}};
+  {
+    auto prefs = SqlitePrefs::Open(path_);
+    prefs->SetInt("a", 99);  // overwritten below
+    for (const auto& [k, v] : values) prefs->SetInt(k, v);
+  }
+  auto prefs = SqlitePrefs::Open(path_);
+  const std::map<std::string, int> all = prefs->All();
+  EXPECT_EQ(all, values);
+  std::vector<std::string> keys;
+  for (const auto& kv : all) keys.push_back(kv.first);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  for (const auto& [k, v] : values) EXPECT_EQ(prefs->GetInt(k), v) << k;
+}
+
+// Two objects on one file (two game instances) see each other's committed writes.
+TEST_F(SqlitePrefsTest, WritesAreCommittedWhenSetIntReturns) {
+  auto writer = SqlitePrefs::Open(path_);
+  auto reader = SqlitePrefs::Open(path_);
+  writer->SetInt("k", 11);
+  EXPECT_EQ(reader->GetInt("k"), 11);
+}
+
+TEST_F(SqlitePrefsTest, OpeningSomethingElseThrowsNamingThePath) {
+  std::ofstream(path_) << "this is a text file, and long enough to have a header of some sort....."
+                          "..........................................................";
+  try {
+    SqlitePrefs::Open(path_);
+    FAIL() << "no StorageError";
+  } catch (const StorageError& e) {
+    EXPECT_NE(std::string(e.what()).find(path_), std::string::npos) << e.what();
+  }
+
+  const std::string inMissingDir = dir_ + "/none/prefs.db";
+  try {
+    SqlitePrefs::Open(inMissingDir);
+    FAIL() << "no StorageError";
+  } catch (const StorageError& e) {
+    EXPECT_NE(std::string(e.what()).find(inMissingDir), std::string::npos) << e.what();
+  }
+}
+
+// The table vanishing under a live store stands for any failure of the file: reads give 0, writes
+// are dropped, each logs one line, and nothing throws into the game.
+TEST_F(SqlitePrefsTest, FailuresAreLoggedAndSwallowed) {
+  auto prefs = SqlitePrefs::Open(path_);
+  prefs->SetInt("k", 4);
+  ExecOutside("DROP TABLE prefs");
+
+  LogCapture log;
+  EXPECT_NO_THROW(prefs->SetInt("k", 5));
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.ContainsPrefix("prefs: cannot write \"k\"")) << log.lines().front();
+
+  log.Clear();
+  EXPECT_EQ(prefs->GetInt("k"), 0);
+  EXPECT_FALSE(prefs->HasKey("k"));
+  EXPECT_TRUE(prefs->All().empty());
+  EXPECT_EQ(log.lines().size(), 3u);
+}
+
+}  // namespace
+}  // namespace bd

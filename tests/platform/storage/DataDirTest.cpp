@@ -1,0 +1,120 @@
+#include "platform/storage/DataDir.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/core/Errors.h"
+
+namespace bd {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets (or, with nullopt, unsets) an environment variable for one scope and restores it after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(DataDirTest, ResolvesInOrderOfPrecedence) {
+  using Opt = std::optional<std::string>;
+  struct Case {
+    const char* what;
+    std::string explicitDir;
+    Opt dataDir;
+    Opt xdg;
+    Opt home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"explicit wins", "/x/given", "/env", "/xdg", "/home/p", "/x/given"},
+      {"explicit keeps relative", "rel/dir/", "/env", "/xdg", "/home/p", "rel/dir"},
+      {"game variable next", "", "/env/data", "/xdg", "/home/p", "/env/data"},
+      {"empty game variable skipped", "", "", "/xdg", "/home/p", "/xdg/burrowdash"},
+      {"XDG next", "", std::nullopt, "/xdg", "/home/p", "/xdg/burrowdash"},
+      {"XDG trailing separator", "", std::nullopt, "/xdg//", "/home/p", "/xdg/burrowdash"},
+      {"relative XDG ignored", "", std::nullopt, "rel", "/home/p",
+       "/home/p/.local/share/burrowdash"},
+      {"HOME last", "", std::nullopt, std::nullopt, "/home/p", "/home/p/.local/share/burrowdash"},
+      {"HOME with separator", "", std::nullopt, "", "/home/p/", "/home/p/.local/share/burrowdash"},
+      {"HOME is the root", "", std::nullopt, std::nullopt, "/", "/.local/share/burrowdash"},
+      {"trailing separators stripped", "/data///", std::nullopt, std::nullopt, "/h", "/data"},
+      {"game variable stripped", "", "/env/", std::nullopt, "/h", "/env"},
+      {"root kept", "/", std::nullopt, std::nullopt, "/h", "/"},
+      {"root of many separators kept", "", "///", std::nullopt, "/h", "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv d("BURROWDASH_DATA_DIR", c.dataDir);
+    ScopedEnv x("XDG_DATA_HOME", c.xdg);
+    ScopedEnv h("HOME", c.home);
+    EXPECT_EQ(ResolveDataDir(c.explicitDir), c.expected);
+  }
+}
+
+class EnsureDirectoryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/bd-datadir-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string dir_;
+};
+
+TEST_F(EnsureDirectoryTest, CreatesNestedDirectoriesAndAcceptsExistingOnes) {
+  const std::string path = dir_ + "/a/b/c";
+  EnsureDirectory(path);
+  EXPECT_TRUE(fs::is_directory(path));
+  EnsureDirectory(path);  // again: nothing to do, no error
+  EnsureDirectory(dir_ + "/a/b/d/");
+  EXPECT_TRUE(fs::is_directory(dir_ + "/a/b/d"));
+}
+
+TEST_F(EnsureDirectoryTest, ThrowsNamingThePathWhenAFileIsInTheWay) {
+  std::ofstream(dir_ + "/file") << "x";
+  for (const std::string& path : {dir_ + "/file", dir_ + "/file/sub/deeper"}) {
+    SCOPED_TRACE(path);
+    try {
+      EnsureDirectory(path);
+      ADD_FAILURE() << "no StorageError";
+    } catch (const StorageError& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("Not a directory"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bd
