@@ -89,48 +89,66 @@ class Reader {
  public:
   Reader(const ClassRegistry& registry, const std::string& file) : registry_(registry), errors_(file) {}
 
-  SceneLoadResult Read(const YAML::Node& root) {
+  /// Reads `root` (from `file`) and every file it includes, as one scene.
+  SceneLoadResult Read(const std::string& file, const YAML::Node& root) {
     auto desc = std::make_shared<SceneDesc>();
-    desc->file = errors_.file();
-    if (!root.IsMap()) {
-      if (!root.IsNull()) errors_.Add(root, "a scene file is a map with objects, templates and settings");
-      return Finish(desc);
-    }
-    for (const auto& kv : root) {
-      const std::string key = kv.first.Scalar();
-      if (key == "objects" || key == "templates" || key == "settings" || Sections().count(key)) continue;
-      errors_.Add(kv.first, "unknown section \"" + key + "\"");
-    }
-    if (const YAML::Node settings = root["settings"]) ReadSettings(settings, desc->settings);
-    if (const YAML::Node templates = root["templates"]) {
+    desc->file = file;
+    desc_ = desc.get();
+    CollectDocs(file, root, 0);
+    // Template names of every file first, so templates may refer to each other in any order.
+    for (const Doc& doc : docs_) {
+      errors_.SetFile(doc.file);
+      for (const auto& kv : doc.root) {
+        const std::string key = kv.first.Scalar();
+        if (key == "objects" || key == "templates" || key == "settings" || key == "include" || Sections().count(key)) {
+          continue;
+        }
+        errors_.Add(kv.first, "unknown section \"" + key + "\"");
+      }
+      const YAML::Node templates = doc.root["templates"];
+      if (!templates) continue;
       if (!templates.IsMap()) {
         errors_.Add(templates, "templates is a map from template name to object");
-      } else {
-        // Names first, so templates may refer to each other in any order.
-        for (const auto& kv : templates) desc->templates.emplace(kv.first.Scalar(), ObjectDesc{});
-        desc_ = desc.get();
-        for (const auto& kv : templates) {
-          ObjectDesc& t = desc->templates[kv.first.Scalar()];
-          ReadObject(kv.second, t, kv.first.Scalar());
-          pendingTemplatePaths_.emplace_back(&t, std::move(pendingPaths_));
-          pendingPaths_.clear();
+        continue;
+      }
+      for (const auto& kv : templates) {
+        if (!desc->templates.emplace(kv.first.Scalar(), ObjectDesc{}).second) {
+          errors_.Add(kv.first, "a second template named \"" + kv.first.Scalar() + "\"");
         }
       }
     }
-    desc_ = desc.get();
-    if (const YAML::Node objects = root["objects"]) {
+    for (const Doc& doc : docs_) {
+      errors_.SetFile(doc.file);
+      if (const YAML::Node settings = doc.root["settings"]) ReadSettings(settings, desc->settings);
+      const YAML::Node templates = doc.root["templates"];
+      if (!templates || !templates.IsMap()) continue;
+      for (const auto& kv : templates) {
+        ObjectDesc& t = desc->templates[kv.first.Scalar()];
+        if (!t.loc.file.empty()) continue;  // a duplicate, already reported
+        ReadObject(kv.second, t, kv.first.Scalar());
+        pendingTemplatePaths_.emplace_back(&t, std::move(pendingPaths_));
+        pendingPaths_.clear();
+      }
+    }
+    for (const Doc& doc : docs_) {
+      errors_.SetFile(doc.file);
+      const YAML::Node objects = doc.root["objects"];
+      if (!objects) continue;
       if (!objects.IsSequence()) {
         errors_.Add(objects, "objects is a list of objects");
-      } else {
-        for (const auto& o : objects) {
-          desc->objects.emplace_back();
-          ReadObject(o, desc->objects.back(), "");
-        }
+        continue;
+      }
+      for (const auto& o : objects) {
+        desc->objects.emplace_back();
+        ReadObject(o, desc->objects.back(), "");
       }
     }
     CheckPaths(*desc);
-    for (const auto& [key, reader] : Sections()) {
-      if (const YAML::Node section = root[key]) reader(section, *desc, errors_);
+    for (const Doc& doc : docs_) {
+      errors_.SetFile(doc.file);
+      for (const auto& [key, reader] : Sections()) {
+        if (const YAML::Node section = doc.root[key]) reader(section, *desc, errors_);
+      }
     }
     return Finish(desc);
   }
@@ -138,6 +156,54 @@ class Reader {
   ParseErrors& errors() { return errors_; }
 
  private:
+  struct Doc {
+    std::string file;
+    YAML::Node root;
+  };
+
+  /// The file itself, then its includes in order (each once), depth first.
+  void CollectDocs(const std::string& file, const YAML::Node& root, int depth) {
+    errors_.SetFile(file);
+    if (!root.IsMap()) {
+      if (!root.IsNull()) errors_.Add(root, "a scene file is a map with objects, templates and settings");
+      return;
+    }
+    docs_.push_back({file, root});
+    const YAML::Node include = root["include"];
+    if (!include) return;
+    if (!include.IsSequence()) {
+      errors_.Add(include, "include is a list of scene files, relative to this one");
+      return;
+    }
+    const std::string dir = file.find('/') == std::string::npos ? "" : file.substr(0, file.rfind('/') + 1);
+    for (const auto& entry : include) {
+      errors_.SetFile(file);
+      if (!entry.IsScalar()) {
+        errors_.Add(entry, "include entries are file names");
+        continue;
+      }
+      const std::string path = entry.Scalar().starts_with('/') ? entry.Scalar() : dir + entry.Scalar();
+      if (!included_.insert(path).second) continue;
+      if (depth > 8) {
+        errors_.Add(entry, "includes nest too deep");
+        continue;
+      }
+      std::ifstream in(path, std::ios::binary);
+      if (!in) {
+        errors_.Add(entry, "cannot open included file \"" + path + "\"");
+        continue;
+      }
+      std::stringstream ss;
+      ss << in.rdbuf();
+      try {
+        CollectDocs(path, YAML::Load(ss.str()), depth + 1);
+      } catch (const YAML::ParserException& e) {
+        errors_.SetFile(path);
+        errors_.Add(e.mark, e.msg);
+      }
+    }
+  }
+
   struct PendingPath {
     std::string path;
     SourceLoc loc;
@@ -449,6 +515,8 @@ class Reader {
   const ClassRegistry& registry_;
   ParseErrors errors_;
   SceneDesc* desc_ = nullptr;
+  std::vector<Doc> docs_;
+  std::set<std::string> included_;
   std::vector<PendingPath> pendingPaths_;
   std::vector<std::pair<const ObjectDesc*, std::vector<PendingPath>>> pendingTemplatePaths_;
 };
@@ -476,7 +544,7 @@ SceneLoadResult SceneLoader::LoadString(const std::string& yaml, const std::stri
     r.errors = std::move(reader.errors().list());
     return r;
   }
-  return reader.Read(root);
+  return reader.Read(name, root);
 }
 
 SceneLoadResult SceneLoader::LoadFile(const std::string& path) const {

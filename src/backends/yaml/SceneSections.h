@@ -21,6 +21,8 @@ class ParseErrors {
   void Add(const YAML::Mark& at, const std::string& message);
   SourceLoc Loc(const YAML::Node& at) const;
   const std::string& file() const { return file_; }
+  /// The file that later messages name (scene files may include others).
+  void SetFile(std::string file) { file_ = std::move(file); }
   std::vector<std::string>& list() { return errors_; }
 
  private:

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 #include "platform/text/Label.h"
 
 namespace bd {
@@ -22,6 +24,10 @@ std::vector<std::string> ClassRegistry::Names() const {
   return names;
 }
 
-void RegisterPlatformClasses(ClassRegistry& registry) { registry.Add(Label::Info()); }
+void RegisterPlatformClasses(ClassRegistry& registry) {
+  registry.Add(Label::Info());
+  registry.Add(Renderer::Info());
+  registry.Add(Camera::Info());
+}
 
 }  // namespace bd

@@ -57,7 +57,7 @@ void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 }  // namespace
 
 Scene::Scene(Engine& engine, std::shared_ptr<const SceneDesc> desc)
-    : engine_(&engine), desc_(std::move(desc)) {}
+    : engine_(&engine), desc_(std::move(desc)), settings_(desc_->settings) {}
 
 Scene::~Scene() {
   unloading_ = true;

@@ -26,6 +26,9 @@ class Scene {
 
   Engine& engine() const { return *engine_; }
   const SceneDesc& desc() const { return *desc_; }
+  /// Scene-wide settings as they are now (the fog colour changes at run time); starts as the
+  /// file's.
+  SceneSettings& settings() { return settings_; }
 
   /// Instantiates the scene's objects as one batch: all are created, then enabled, in
   /// execution order; their starts are queued.
@@ -91,6 +94,7 @@ class Scene {
 
   Engine* engine_;
   std::shared_ptr<const SceneDesc> desc_;
+  SceneSettings settings_;
   std::list<std::unique_ptr<SceneObject>> objects_;
   std::unordered_map<const SceneObject*, std::list<std::unique_ptr<SceneObject>>::iterator> owner_;
   std::vector<SceneObject*> roots_;

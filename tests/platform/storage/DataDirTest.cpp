@@ -79,7 +79,7 @@ TEST(DataDirTest, ResolvesInOrderOfPrecedence) {
   }
 }
 
-class EnsureDirectoryTest : public testing::Test {
+class DataDirEnsureTest : public testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/bd-datadir-XXXXXX";
@@ -93,7 +93,7 @@ class EnsureDirectoryTest : public testing::Test {
   std::string dir_;
 };
 
-TEST_F(EnsureDirectoryTest, CreatesNestedDirectoriesAndAcceptsExistingOnes) {
+TEST_F(DataDirEnsureTest, CreatesNestedDirectoriesAndAcceptsExistingOnes) {
   const std::string path = dir_ + "/a/b/c";
   EnsureDirectory(path);
   EXPECT_TRUE(fs::is_directory(path));
@@ -102,7 +102,7 @@ TEST_F(EnsureDirectoryTest, CreatesNestedDirectoriesAndAcceptsExistingOnes) {
   EXPECT_TRUE(fs::is_directory(dir_ + "/a/b/d"));
 }
 
-TEST_F(EnsureDirectoryTest, ThrowsNamingThePathWhenAFileIsInTheWay) {
+TEST_F(DataDirEnsureTest, ThrowsNamingThePathWhenAFileIsInTheWay) {
   std::ofstream(dir_ + "/file") << "x";
   for (const std::string& path : {dir_ + "/file", dir_ + "/file/sub/deeper"}) {
     SCOPED_TRACE(path);

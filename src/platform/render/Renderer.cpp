@@ -1,0 +1,32 @@
+#include "platform/render/Renderer.h"
+
+namespace bd {
+
+const ClassInfo& Renderer::Info() {
+  static const ClassInfo info = ClassBuilder<Renderer>("Renderer")
+                                    .Field("mesh", &Renderer::mesh)
+                                    .Field("color", &Renderer::color)
+                                    .Field("texture", &Renderer::texture)
+                                    .Field("tiling", &Renderer::tiling)
+                                    .Build();
+  return info;
+}
+
+void Renderer::Created() {
+  if (material_) return;
+  material_ = std::make_shared<Material>();
+  material_->SetColor("_Color", color);
+  material_->texture = texture;
+  material_->tiling = tiling;
+}
+
+Material& Renderer::material() {
+  if (!material_) Created();
+  if (!ownMaterial_) {
+    material_ = std::make_shared<Material>(*material_);
+    ownMaterial_ = true;
+  }
+  return *material_;
+}
+
+}  // namespace bd
