@@ -226,13 +226,13 @@ class Reader {
       const std::string key = kv.first.Scalar();
       Value v;
       if (key == "fogColor") {
-        if (ReadValue(kv.second, ValueType::Colour, v)) s.fogColor = std::get<Rgba>(v);
+        if (ReadValue(kv.second, ValueType::Colour, v, key)) s.fogColor = std::get<Rgba>(v);
       } else if (key == "fog") {
-        if (ReadValue(kv.second, ValueType::Bool, v)) s.fog = std::get<bool>(v);
+        if (ReadValue(kv.second, ValueType::Bool, v, key)) s.fog = std::get<bool>(v);
       } else if (key == "fogStart") {
-        if (ReadValue(kv.second, ValueType::Float, v)) s.fogStart = std::get<float>(v);
+        if (ReadValue(kv.second, ValueType::Float, v, key)) s.fogStart = std::get<float>(v);
       } else if (key == "fogEnd") {
-        if (ReadValue(kv.second, ValueType::Float, v)) s.fogEnd = std::get<float>(v);
+        if (ReadValue(kv.second, ValueType::Float, v, key)) s.fogEnd = std::get<float>(v);
       } else {
         errors_.Add(kv.first, "unknown setting \"" + key + "\"");
       }
@@ -252,18 +252,18 @@ class Reader {
       }
     }
     Value v;
-    if (node["name"] && ReadValue(node["name"], ValueType::Text, v)) d.name = std::get<std::string>(v);
+    if (node["name"] && ReadValue(node["name"], ValueType::Text, v, "name")) d.name = std::get<std::string>(v);
     if (d.name.empty()) errors_.Add(node, "an object needs a name");
     if (d.name.find('/') != std::string::npos) errors_.Add(node["name"], "object names cannot hold '/'");
-    if (node["tag"] && ReadValue(node["tag"], ValueType::Text, v)) d.tag = std::get<std::string>(v);
-    if (node["layer"] && ReadValue(node["layer"], ValueType::Int, v)) {
+    if (node["tag"] && ReadValue(node["tag"], ValueType::Text, v, "tag")) d.tag = std::get<std::string>(v);
+    if (node["layer"] && ReadValue(node["layer"], ValueType::Int, v, "layer")) {
       d.layer = std::get<int>(v);
       if (d.layer < 0 || d.layer > 31) errors_.Add(node["layer"], "layer must be 0..31");
     }
-    if (node["active"] && ReadValue(node["active"], ValueType::Bool, v)) d.active = std::get<bool>(v);
-    if (node["position"] && ReadValue(node["position"], ValueType::Vec3, v)) d.position = std::get<Vec3>(v);
-    if (node["rotation"] && ReadValue(node["rotation"], ValueType::Vec3, v)) d.rotation = std::get<Vec3>(v);
-    if (node["scale"] && ReadValue(node["scale"], ValueType::Vec3, v)) d.scale = std::get<Vec3>(v);
+    if (node["active"] && ReadValue(node["active"], ValueType::Bool, v, "active")) d.active = std::get<bool>(v);
+    if (node["position"] && ReadValue(node["position"], ValueType::Vec3, v, "position")) d.position = std::get<Vec3>(v);
+    if (node["rotation"] && ReadValue(node["rotation"], ValueType::Vec3, v, "rotation")) d.rotation = std::get<Vec3>(v);
+    if (node["scale"] && ReadValue(node["scale"], ValueType::Vec3, v, "scale")) d.scale = std::get<Vec3>(v);
     if (const YAML::Node comps = node["components"]) {
       if (!comps.IsSequence()) {
         errors_.Add(comps, "components is a list of entries like \"- Label: {text: Hi}\"");
@@ -313,7 +313,7 @@ class Reader {
     const std::string name = key.Scalar();
     if (name == "enabled") {
       Value v;
-      if (ReadValue(value, ValueType::Bool, v)) cd.enabled = std::get<bool>(v);
+      if (ReadValue(value, ValueType::Bool, v, cls.name + ".enabled")) cd.enabled = std::get<bool>(v);
       return;
     }
     const FieldInfo* field = cls.FindField(name);
