@@ -112,7 +112,7 @@ SceneObject& Scene::Build(const ObjectDesc& d, SceneObject* parent,
   o.localScale_ = d.scale;
   if (d.tag != o.tag_) SetTag(o, d.tag);
   for (const ComponentDesc& cd : d.components) {
-    Component& c = o.AddComponent(*cd.cls);
+    Component& c = o.AttachComponent(*cd.cls);
     c.enabled_ = cd.enabled;
   }
   built.emplace_back(&d, &o);

@@ -120,6 +120,12 @@ Component* SceneObject::FindComponent(std::string_view className) const {
 }
 
 Component& SceneObject::AddComponent(const ClassInfo& cls) {
+  Component& c = AttachComponent(cls);
+  if (ActiveInHierarchy()) scene_->Awaken({this});
+  return c;
+}
+
+Component& SceneObject::AttachComponent(const ClassInfo& cls) {
   components_.push_back(cls.create());
   Component& c = *components_.back();
   c.object_ = this;

@@ -98,7 +98,8 @@ class SceneObject {
   }
   Component* FindComponent(std::string_view className) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-  /// Adds a component made from its class table; hooks follow the object's state.
+  /// Adds a component made from its class table; when the object is active it is created and
+  /// enabled at once, and started before its first tick.
   Component& AddComponent(const ClassInfo& cls);
 
   /// Invokes an operation by name on the first component that has it. Errors inside are caught
@@ -109,6 +110,8 @@ class SceneObject {
  private:
   friend class Scene;
   explicit SceneObject(Scene& scene);
+  /// Adds a component without any hook: the scene builds whole trees first, then wakes them.
+  Component& AttachComponent(const ClassInfo& cls);
 
   Scene* scene_;
   ObjectTable::Id id_{};
