@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "platform/math/Mat4.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Rgba.h"
+#include "platform/math/Smoothing.h"
+
+namespace bd {
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-5f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(RgbaTest, ToBytesClampsScalesAndRoundsHalvesToEven) {
+  struct Case {
+    float in;
+    uint8_t out;
+  };
+  const Case cases[] = {{-0.5f, 0}, {0, 0}, {1, 255}, {2, 255}, {0.5f, 128},  // 127.5 -> 128 (even)
+                        {0.3f, 76} /* 76.5 */, {57 / 255.0f, 57}, {0.7f * 0.2f + 0.3f, 112}};
+  for (const Case& c : cases) EXPECT_EQ((Rgba{c.in, 0, 0, 0}.ToBytes().r), c.out) << c.in;
+  // 1.5 and 2.5 both round to 2: halves go to even, not away from zero.
+  const Rgba8 halves = Rgba{1.5f / 255.0f, 2.5f / 255.0f, 0, 0}.ToBytes();
+  EXPECT_EQ(halves.r, 2);
+  EXPECT_EQ(halves.g, 2);
+  EXPECT_EQ((Rgba{0.2f, 0.4f, 0.6f, 255}.ToBytes()), (Rgba8{51, 102, 153, 255}));
+}
+
+TEST(RgbaTest, LerpClampsItsFactor) {
+  const Rgba a{0, 0.5f, 1, 1}, b{1, 1, 1, 0};
+  EXPECT_EQ(Rgba::Lerp(a, b, 0.5f), (Rgba{0.5f, 0.75f, 1, 0.5f}));
+  EXPECT_EQ(Rgba::Lerp(a, b, -1), a);
+  EXPECT_EQ(Rgba::Lerp(a, b, 2), b);
+}
+
+TEST(QuatTest, EulerAppliesZThenXThenY) {
+  // z first turns +x to +y; y then leaves +y alone. Applying y first would end at -z.
+  ExpectNear(Quat::FromEuler({0, 90, 90}).Rotate({1, 0, 0}), {0, 1, 0});
+  // x first (z = 0) tips +z down to -y... then y turns nothing of a vertical vector.
+  ExpectNear(Quat::FromEuler({90, 90, 0}).Rotate({0, 0, 1}), {0, -1, 0});
+  ExpectNear(Quat::FromEuler({0, 90, 0}).Rotate({0, 0, 1}), {1, 0, 0});
+  const Vec3 e{30, 40, 50};
+  ExpectNear(Quat::FromEuler(Quat::FromEuler(e).ToEuler()).Rotate({1, 2, 3}),
+             Quat::FromEuler(e).Rotate({1, 2, 3}), 1e-4f);
+}
+
+TEST(QuatTest, NlerpIsNormalisedAndClamped) {
+  const Quat a = Quat::Identity(), b = Quat::FromEuler({0, 90, 0});
+  const Quat half = Quat::Nlerp(a, b, 0.5f);
+  EXPECT_NEAR(half.x * half.x + half.y * half.y + half.z * half.z + half.w * half.w, 1.0f, 1e-6f);
+  ExpectNear(half.Rotate({0, 0, 1}), Quat::FromEuler({0, 45, 0}).Rotate({0, 0, 1}));
+  EXPECT_EQ(Quat::Nlerp(a, b, 3), b.Normalized());
+}
+
+TEST(Mat4Test, AffineInverseUndoesTrs) {
+  const Mat4 m = Mat4::Trs({1, 2, 3}, Quat::FromEuler({10, 20, 30}), {2, 3, 4});
+  ExpectNear(m.AffineInverse().TransformPoint(m.TransformPoint({5, -6, 7})), {5, -6, 7}, 1e-4f);
+}
+
+TEST(SmoothingTest, FactorDoesNotDependOnTheStepLength) {
+  // Closing the gap over two half steps equals one whole step.
+  const float whole = SmoothingFactor(0.1f, 30, 0.02f);
+  const float half = SmoothingFactor(0.1f, 30, 0.01f);
+  EXPECT_NEAR(1 - (1 - half) * (1 - half), whole, 1e-6f);
+  EXPECT_EQ(SmoothingFactor(1.5f, 30, 0.02f), 1.0f) << "clamped to 0..1";
+  EXPECT_EQ(SmoothingFactor(0.1f, 30, 0), 0.0f);
+}
+
+}  // namespace
+}  // namespace bd
