@@ -17,12 +17,10 @@ bool RunsBefore(const Component* a, const Component* b) {
   return a->sequence() < b->sequence();
 }
 
-void InsertSorted(std::vector<Component*>& list, Component* c) {
-  list.insert(std::upper_bound(list.begin(), list.end(), c, RunsBefore), c);
-}
-
-void Erase(std::vector<Component*>& list, Component* c) {
-  list.erase(std::remove(list.begin(), list.end(), c), list.end());
+template <typename Entry>
+void InsertSorted(std::vector<Entry>& list, Entry e) {
+  auto before = [](const Entry& a, const Entry& b) { return RunsBefore(a.component, b.component); };
+  list.insert(std::upper_bound(list.begin(), list.end(), e, before), e);
 }
 
 /// Whether `o` sits at the end of the name path `parts` (its last name is o's, the one before
@@ -91,8 +89,8 @@ SceneObject& Scene::NewObject(SceneObject* parent) {
 
 void Scene::ComponentAdded(Component& c) {
   c.sequence_ = nextSequence_++;
-  if (c.Class().hasPhysicsStep) InsertSorted(physicsTickers_, &c);
-  if (c.Class().hasFrame) InsertSorted(frameTickers_, &c);
+  if (c.Class().hasPhysicsStep) InsertSorted(physicsTickers_, Entry{ObjectRef(c.object_), &c});
+  if (c.Class().hasFrame) InsertSorted(frameTickers_, Entry{ObjectRef(c.object_), &c});
 }
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
@@ -217,7 +215,7 @@ void Scene::UpdateLiveness(Component& c) {
     Guard(c, "Enabled", [&c] { c.Enabled(); });
     if (!c.started_ && !c.startQueued_) {
       c.startQueued_ = true;
-      pendingStarts_.push_back(&c);
+      pendingStarts_.push_back({ObjectRef(c.object_), &c});
     }
   } else {
     Guard(c, "Disabled", [&c] { c.Disabled(); });
@@ -293,7 +291,10 @@ SceneObject* Scene::FindPath(std::string_view path, bool includeInactive) const 
 void Scene::RunPendingStarts() {
   while (!pendingStarts_.empty()) {
     std::vector<Component*> batch;
-    batch.swap(pendingStarts_);
+    for (const Entry& e : pendingStarts_) {
+      if (e.alive()) batch.push_back(e.component);
+    }
+    pendingStarts_.clear();
     std::stable_sort(batch.begin(), batch.end(), RunsBefore);
     for (Component* c : batch) {
       c->startQueued_ = false;
@@ -306,16 +307,18 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::RunPhysicsSteps() {
-  const std::vector<Component*> snapshot = physicsTickers_;
-  for (Component* c : snapshot) {
-    if (c->live_ && c->started_) Guard(*c, "PhysicsStep", [c] { c->PhysicsStep(); });
+  const std::vector<Entry> snapshot = physicsTickers_;
+  for (const Entry& e : snapshot) {
+    Component* c = e.component;
+    if (e.alive() && c->live_ && c->started_) Guard(*c, "PhysicsStep", [c] { c->PhysicsStep(); });
   }
 }
 
 void Scene::RunFrames() {
-  const std::vector<Component*> snapshot = frameTickers_;
-  for (Component* c : snapshot) {
-    if (c->live_ && c->started_) Guard(*c, "Frame", [c] { c->Frame(); });
+  const std::vector<Entry> snapshot = frameTickers_;
+  for (const Entry& e : snapshot) {
+    Component* c = e.component;
+    if (e.alive() && c->live_ && c->started_) Guard(*c, "Frame", [c] { c->Frame(); });
   }
 }
 
@@ -348,6 +351,12 @@ void Scene::EndOfFrame(double gameTime) {
       if (SceneObject* o = ref.Get()) DestroyNow(*o);
     }
   }
+  if (tickersDirty_) {
+    auto dead = [](const Entry& e) { return !e.alive(); };
+    std::erase_if(physicsTickers_, dead);
+    std::erase_if(frameTickers_, dead);
+    tickersDirty_ = false;
+  }
 }
 
 void Scene::DestroyNow(SceneObject& object) {
@@ -371,12 +380,7 @@ void Scene::DestroyNow(SceneObject& object) {
 
 void Scene::Unlink(SceneObject& o) {
   tags_[o.tag_].erase(o.tagEntry_);
-  for (auto& c : o.components_) {
-    Component* p = c.get();
-    if (p->Class().hasPhysicsStep) Erase(physicsTickers_, p);
-    if (p->Class().hasFrame) Erase(frameTickers_, p);
-    if (p->startQueued_) Erase(pendingStarts_, p);
-  }
+  tickersDirty_ = true;
   auto it = owner_.find(&o);
   auto listIt = it->second;
   owner_.erase(it);

@@ -99,9 +99,17 @@ class Scene {
   std::unordered_map<const SceneObject*, std::list<std::unique_ptr<SceneObject>>::iterator> owner_;
   std::vector<SceneObject*> roots_;
   std::unordered_map<std::string, std::list<SceneObject*>> tags_;
-  std::vector<Component*> physicsTickers_;  // sorted by (order, sequence)
-  std::vector<Component*> frameTickers_;
-  std::vector<Component*> pendingStarts_;
+  /// A component in a list that outlives it: the handle tells whether its object still exists,
+  /// so destruction never has to search the lists (they are compacted once per frame).
+  struct Entry {
+    ObjectRef object;
+    Component* component;
+    bool alive() const { return object.Get() != nullptr; }
+  };
+  std::vector<Entry> physicsTickers_;  // sorted by (order, sequence)
+  std::vector<Entry> frameTickers_;
+  std::vector<Entry> pendingStarts_;
+  bool tickersDirty_ = false;
   std::vector<ObjectRef> pendingDestroy_;
   std::vector<std::pair<double, ObjectRef>> scheduledDestroy_;
   uint64_t nextSequence_ = 1;
