@@ -245,6 +245,15 @@ objects:
   game.Call("Level", "saveLevelPlusUn");  // fails quietly: no error line
   for (const std::string& line : game.log.lines()) EXPECT_FALSE(line.starts_with("error in")) << line;
   EXPECT_FALSE(std::filesystem::exists(game.SavePath()));
+
+  // A directory where the file should be can be neither read nor replaced.
+  HeadlessGame blocked;
+  std::filesystem::create_directory(blocked.SavePath());
+  blocked.LoadLevel();
+  EXPECT_EQ(LevelLabels(blocked), (std::vector<std::string>{"1", "2", "1"}));
+  blocked.Call("Level", "saveLevelPlusUn");
+  for (const std::string& line : blocked.log.lines()) EXPECT_FALSE(line.starts_with("error in")) << line;
+  EXPECT_TRUE(std::filesystem::is_directory(blocked.SavePath()));
 }
 
 }  // namespace
