@@ -20,7 +20,7 @@
 
 namespace game::testing {
 
-/// Objects every fixture scene holds. The runner stands at z = 0.
+/// Objects every fixture scene holds.
 inline const char* kBaseObjects = R"(
   - name: MainCamera
     tag: MainCamera
@@ -45,6 +45,10 @@ inline const char* kBaseObjects = R"(
           - Label:
           - MultColor:
       - name: LevelP
+)";
+
+/// The runner, at z = 0; scenes that test its absence leave it out.
+inline const char* kRunner = R"(
   - name: Runner
     tag: Player
 )";
@@ -74,9 +78,9 @@ inline void SetLevel(int level) {
 /// entries, indented by two spaces).
 class LevelScene {
  public:
-  explicit LevelScene(const std::string& objects, const std::string& templates = "") {
+  explicit LevelScene(const std::string& objects, const std::string& templates = "", bool runner = true) {
     bd::RegisterAllClasses(registry_);
-    std::string yaml = std::string("objects:") + kBaseObjects + objects;
+    std::string yaml = std::string("objects:") + kBaseObjects + (runner ? kRunner : "") + objects;
     if (!templates.empty()) yaml += "\ntemplates:\n" + templates;
     const bd::SceneLoadResult r = bd::SceneLoader(registry_).LoadString(yaml, "test.yaml");
     for (const std::string& e : r.errors) ADD_FAILURE() << e;
