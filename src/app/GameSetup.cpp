@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/Driver.h"
+#include "app/InspectCommands.h"
 #include "game/GameClasses.h"
 #include "platform/scene/Engine.h"
 #include "progress/levelPlayer.h"
@@ -16,7 +17,7 @@ void RegisterAllClasses(ClassRegistry& registry) {
 
 void AddGameSystems(Engine& engine) { (void)engine; }
 
-void AddGameCommands(Driver& driver) { (void)driver; }
+void AddGameCommands(Driver& driver) { AddInspectCommands(driver); }
 
 std::string Summary(Engine& engine) {
   Scene& scene = engine.scene();

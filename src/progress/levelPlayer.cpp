@@ -46,10 +46,14 @@ void levelPlayer::saveLevelPlusUn() {
 
 void levelPlayer::PaintLevel(bd::Rgba levelcolor) {
   levelOfPlayerPlusUn2 = &EndLevel2->Get<bd::Label>();
+  TintLabel(*levelOfPlayerPlusUn2, levelcolor);
+}
+
+void levelPlayer::TintLabel(bd::Label& label, bd::Rgba c) {
   // Alpha 255 (not 1) clamps to opaque once converted, so both colours come out opaque.
-  const bd::Rgba c{levelcolor.r, levelcolor.g, levelcolor.b, 255.0f};
-  levelOfPlayerPlusUn2->faceColor = bd::Rgba::Lerp(c, bd::Rgba::White(), 0.3f).ToBytes();
-  levelOfPlayerPlusUn2->outlineColor = bd::Rgba::Lerp(c, bd::Rgba::Black(), 0.6f).ToBytes();
+  const bd::Rgba opaque{c.r, c.g, c.b, 255.0f};
+  label.faceColor = bd::Rgba::Lerp(opaque, bd::Rgba::White(), 0.3f).ToBytes();
+  label.outlineColor = bd::Rgba::Lerp(opaque, bd::Rgba::Black(), 0.6f).ToBytes();
 }
 
 }  // namespace game

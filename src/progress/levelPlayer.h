@@ -19,6 +19,9 @@ class levelPlayer : public bd::Behaviour {
   void saveLevelPlusUn();
   /// Tints the end-screen level label: face lightened, outline darkened, both opaque.
   void PaintLevel(bd::Rgba levelcolor);
+  /// The tint PaintLevel gives: face 30% toward white, outline 60% toward black, both opaque
+  /// whatever the alpha of `c`. The multiplier label is tinted the same way.
+  static void TintLabel(bd::Label& label, bd::Rgba c);
 
   /// The current level; 0 until the first level scene of the process starts.
   static int thelevel;

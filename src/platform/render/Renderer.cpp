@@ -12,7 +12,9 @@ const ClassInfo& Renderer::Info() {
   return info;
 }
 
-void Renderer::Created() {
+void Renderer::Created() { MakeMaterial(); }
+
+void Renderer::MakeMaterial() const {
   if (material_) return;
   material_ = std::make_shared<Material>();
   material_->SetColor("_Color", color);
@@ -20,8 +22,13 @@ void Renderer::Created() {
   material_->tiling = tiling;
 }
 
+const Material& Renderer::sharedMaterial() const {
+  MakeMaterial();
+  return *material_;
+}
+
 Material& Renderer::material() {
-  if (!material_) Created();
+  MakeMaterial();
   if (!ownMaterial_) {
     material_ = std::make_shared<Material>(*material_);
     ownMaterial_ = true;

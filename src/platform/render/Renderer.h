@@ -22,7 +22,7 @@ class Renderer : public Component {
   /// This object's own material; made from the shared one on first access.
   Material& material();
   /// The material as it is shared (or owned, once material() was asked for).
-  const Material& sharedMaterial() const { return *material_; }
+  const Material& sharedMaterial() const;
   bool hasOwnMaterial() const { return ownMaterial_; }
 
   /// box, sphere, cylinder, capsule or plane (each one unit across, centred on the object).
@@ -33,7 +33,11 @@ class Renderer : public Component {
   Vec2 tiling{1, 1};
 
  private:
-  std::shared_ptr<Material> material_;
+  /// Made from the fields on first need: at creation, or when asked for before the object was
+  /// ever active.
+  void MakeMaterial() const;
+
+  mutable std::shared_ptr<Material> material_;
   bool ownMaterial_ = false;
 };
 

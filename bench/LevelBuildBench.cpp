@@ -1,0 +1,99 @@
+// The level build as every start of the level scene runs it: the scene's objects, every start
+// (save file, level counter, colour scheme, track, rows, balls and obstacles, the rows' cubes).
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/GameSetup.h"
+#include "backends/yaml/SceneLoader.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Engine.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Prefs.h"
+#include "progress/Player.h"
+
+namespace {
+
+const std::string kLevelScene = std::string(BURROWDASH_SOURCE_DIR) + "/assets/scenes/level.yaml";
+
+struct Content {
+  Content() {
+    bd::RegisterAllClasses(registry);
+    desc = bd::SceneLoader(registry).LoadFile(kLevelScene).desc;
+  }
+  bd::ClassRegistry registry;
+  std::shared_ptr<const bd::SceneDesc> desc;
+};
+
+const Content& TheContent() {
+  static const Content content;
+  return content;
+}
+
+// A data directory holding a save at `level`, as on the second and later starts.
+std::string DataDirAt(int level) {
+  const std::string dir = "/tmp/bd-bench-" + std::to_string(::getpid()) + "-" + std::to_string(level);
+  std::filesystem::create_directories(dir);
+  bd::WriteFileAtomic(dir + "/Burrowdash.dat", game::EncodePlayer(game::Player(level), game::kGameLibraryName));
+  return dir;
+}
+
+void BM_LevelBuild(benchmark::State& state) {
+  bd::Log::SetQuiet(true);
+  bd::Random::Seed(1);
+  const auto& content = TheContent();
+  if (!content.desc) {
+    state.SkipWithError("the level scene does not load");
+    return;
+  }
+  const std::string dataDir = DataDirAt(int(state.range(0)));
+  bd::MemoryPrefs prefs;
+  bd::MemoryAnalytics analytics;
+  size_t objects = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<bd::Engine>(bd::EngineServices{&prefs, &analytics, dataDir});
+    state.ResumeTiming();
+    engine->LoadScene(content.desc);
+    state.PauseTiming();
+    objects = engine->scene().objectCount();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = double(objects);
+  std::filesystem::remove_all(dataDir);
+  bd::Log::SetQuiet(false);
+}
+BENCHMARK(BM_LevelBuild)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// Between levels the flow reloads the scene: the old level goes, the new one is built.
+void BM_LevelReload(benchmark::State& state) {
+  bd::Log::SetQuiet(true);
+  bd::Random::Seed(2);
+  const auto& content = TheContent();
+  const std::string dataDir = DataDirAt(10);
+  bd::MemoryPrefs prefs;
+  bd::MemoryAnalytics analytics;
+  bd::Engine engine({&prefs, &analytics, dataDir});
+  engine.LoadScene(content.desc);
+  for (auto _ : state) engine.Reload();
+  std::filesystem::remove_all(dataDir);
+  bd::Log::SetQuiet(false);
+}
+BENCHMARK(BM_LevelReload)->Unit(benchmark::kMicrosecond);
+
+// Reading and checking the scene files, once per launch.
+void BM_LevelSceneParse(benchmark::State& state) {
+  bd::ClassRegistry registry;
+  bd::RegisterAllClasses(registry);
+  for (auto _ : state) benchmark::DoNotOptimize(bd::SceneLoader(registry).LoadFile(kLevelScene));
+}
+BENCHMARK(BM_LevelSceneParse)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

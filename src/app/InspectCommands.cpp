@@ -1,0 +1,36 @@
+#include "app/InspectCommands.h"
+
+#include <string>
+
+#include "app/Driver.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Engine.h"
+
+namespace bd {
+
+void AddInspectCommands(Driver& driver) {
+  driver.AddCommand("positions", "positions TAG", 1, 1, [&driver](const Driver::Args& a) {
+    // Tag order is the order the objects were made or tagged, so a build reads front to back.
+    std::string line;
+    for (SceneObject* o : driver.engine().scene().FindAllWithTag(a[0])) {
+      if (!line.empty()) line += "; ";
+      line += FormatValue(o->position());
+    }
+    driver.out() << line << '\n';
+  });
+  driver.AddCommand("color", "color OBJECT", 1, 1, [&driver](const Driver::Args& a) {
+    SceneObject& o = driver.Object(a[0], false);
+    Renderer* r = o.TryGet<Renderer>();
+    if (!r) throw Driver::Failure{"object \"" + a[0] + "\" has no renderer"};
+    const Rgba8 c = r->sharedMaterial().color().ToBytes();
+    driver.out() << int(c.r) << ' ' << int(c.g) << ' ' << int(c.b) << ' ' << int(c.a) << '\n';
+  });
+  driver.AddCommand("enabled", "enabled OBJECT COMPONENT", 2, 2, [&driver](const Driver::Args& a) {
+    SceneObject& o = driver.Object(a[0], false);
+    Component* c = o.FindComponent(a[1]);
+    if (!c) throw Driver::Failure{"object \"" + a[0] + "\" has no " + a[1]};
+    driver.out() << (c->enabled() ? "true" : "false") << '\n';
+  });
+}
+
+}  // namespace bd

@@ -1,0 +1,103 @@
+// The level build as the player gets it: the real binary, the real level scene, a driver script.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/storage/Files.h"
+#include "progress/Player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  TempDir() {
+    char tmpl[] = "/tmp/bd-level-XXXXXX";
+    path = ::mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string path;
+};
+
+// Runs the game headless with `script` on stdin; returns stdout's lines.
+std::vector<std::string> RunScript(const std::string& dataDir, const std::string& script) {
+  const std::string scriptPath = dataDir + "/script.txt";
+  std::ofstream(scriptPath) << script;
+  const std::string cmd = std::string(BURROWDASH_BINARY) + " --headless --seed 17 --data-dir " + dataDir +
+                          " --log " + dataDir + "/log.txt --script - < " + scriptPath;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  EXPECT_EQ(::pclose(p), 0) << out;
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Segments(float firstZ, float y, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    std::ostringstream p;
+    p << "0 " << y << " " << firstZ + 21 * i;
+    s += (i ? "; " : "") + p.str();
+  }
+  return s;
+}
+
+TEST(LevelDriverTest, LevelOneLaysOutNineteenSegmentsAndEighteenRows) {
+  TempDir dir;
+  const auto out = RunScript(dir.path, R"(
+count Segment
+positions Segment
+count FinalSegment
+position AllLevel/FinalSegment
+count CubeRow
+positions CubeRow
+position AllLevel
+field Level RandomPlat Space
+enabled AllLevel/FinalSegment CubeRandomFullObs
+count bille
+count badbille
+count badbille1
+)");
+  ASSERT_EQ(out.size(), 12u);
+  EXPECT_EQ(out[0], "18");
+  EXPECT_EQ(out[1], Segments(21, 0, 18));
+  EXPECT_EQ(out[2], "1");
+  EXPECT_EQ(out[3], "0 0 399");
+  EXPECT_EQ(out[4], "18");
+  EXPECT_EQ(out[5], Segments(34, 0.5f, 18));
+  EXPECT_EQ(out[6], "0 0 -45");
+  EXPECT_EQ(out[7], "420");
+  EXPECT_EQ(out[8], "false");
+  // Ten balls, one template each of the three colour tags.
+  EXPECT_EQ(std::stoi(out[9]) + std::stoi(out[10]) + std::stoi(out[11]), 10);
+}
+
+TEST(LevelDriverTest, ALevelBelowOneBuildsNoTrack) {
+  TempDir dir;
+  ASSERT_TRUE(bd::WriteFileAtomic(dir.path + "/Burrowdash.dat", game::EncodePlayer(game::Player(0), game::kGameLibraryName)));
+  const auto out = RunScript(dir.path, "count Segment\ncount CubeRow\nposition AllLevel\nfield Level levelPlayer thelevel\n");
+  EXPECT_EQ(out, (std::vector<std::string>{"0", "0", "0 0 -45", "0"}));
+  std::ifstream log(dir.path + "/log.txt");
+  std::stringstream ss;
+  ss << log.rdbuf();
+  EXPECT_NE(ss.str().find("LE LEVEL EST : 0\n"), std::string::npos);
+  EXPECT_EQ(ss.str().find("error in RandomPlat"), std::string::npos);
+}
+
+}  // namespace
