@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/Driver.h"
+#include "backends/yaml/AnimationSection.h"
 #include "game/GameClasses.h"
 #include "platform/scene/Engine.h"
 #include "progress/levelPlayer.h"
@@ -12,6 +13,7 @@ namespace bd {
 void RegisterAllClasses(ClassRegistry& registry) {
   RegisterPlatformClasses(registry);
   game::RegisterGameClasses(registry);
+  RegisterAnimationSection();
 }
 
 void AddGameSystems(Engine& engine) { (void)engine; }
