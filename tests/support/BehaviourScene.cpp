@@ -1,5 +1,8 @@
 #include "support/BehaviourScene.h"
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/GameSetup.h"
@@ -13,7 +16,22 @@ BehaviourScene::BehaviourScene(const std::string& yaml, uint64_t seed) {
   bd::Log::SetQuiet(true);
   bd::RegisterAllClasses(registry_);
   engine_ = std::make_unique<bd::Engine>(bd::EngineServices{&prefs, &analytics, ""});
-  const bd::SceneLoadResult r = bd::SceneLoader(registry_).LoadString(yaml, "test.yaml");
+  Start(bd::SceneLoader(registry_).LoadString(yaml, "test.yaml"));
+}
+
+BehaviourScene::BehaviourScene(const File& file, uint64_t seed) {
+  bd::Random::Seed(seed);
+  bd::Log::SetQuiet(true);
+  bd::RegisterAllClasses(registry_);
+  char tmpl[] = "/tmp/bd-scene-XXXXXX";
+  if (!::mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+  dataDir_ = tmpl;
+  engine_ = std::make_unique<bd::Engine>(bd::EngineServices{&prefs, &analytics, dataDir_});
+  bd::AddGameSystems(*engine_);
+  Start(bd::SceneLoader(registry_).LoadFile(file.path));
+}
+
+void BehaviourScene::Start(const bd::SceneLoadResult& r) {
   if (!r.ok()) {
     std::string all;
     for (const std::string& e : r.errors) all += "\n  " + e;
@@ -24,6 +42,10 @@ BehaviourScene::BehaviourScene(const std::string& yaml, uint64_t seed) {
 
 BehaviourScene::~BehaviourScene() {
   engine_.reset();
+  if (!dataDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+  }
   bd::Log::SetQuiet(false);
 }
 

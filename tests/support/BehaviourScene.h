@@ -13,6 +13,7 @@
 //   EXPECT_NEAR(s.Object("Saw").rotation().ToEuler().z, 270, 1e-3);
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"
 
+namespace bd {
+struct SceneLoadResult;
+}
+
 namespace bdtest {
 
 class BehaviourScene {
@@ -29,6 +34,12 @@ class BehaviourScene {
   /// Seeds the random generator with `seed`, then loads and starts the scene. A scene that does
   /// not load throws with every message of the loader.
   explicit BehaviourScene(const std::string& yaml, uint64_t seed = 1);
+  /// The scene file at `path`, with the game's frame systems and a data directory of its own
+  /// (removed with the fixture).
+  struct File {
+    std::string path;
+  };
+  explicit BehaviourScene(const File& file, uint64_t seed = 1);
   ~BehaviourScene();
   BehaviourScene(const BehaviourScene&) = delete;
   BehaviourScene& operator=(const BehaviourScene&) = delete;
@@ -56,7 +67,10 @@ class BehaviourScene {
   bd::LogCapture log;
 
  private:
+  void Start(const bd::SceneLoadResult& r);
+
   bd::ClassRegistry registry_;
+  std::string dataDir_;
   std::unique_ptr<bd::Engine> engine_;
 };
 
