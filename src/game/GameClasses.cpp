@@ -20,6 +20,7 @@
 #include "props/floating.h"
 #include "props/increase.h"
 #include "props/potoMove.h"
+#include "props/roll.h"
 #include "props/rotation.h"
 #include "props/scieRotate.h"
 #include "run/deleteCube.h"
@@ -67,6 +68,9 @@ void RegisterGameClasses(bd::ClassRegistry& registry) {
   registry.Add(rotation::Info());
   registry.Add(scieRotate::Info());
   registry.Add(potoMove::Info());
+#ifdef BD_HAS_ROLL
+  registry.Add(roll::Info());
+#endif
   registry.Add(aieScript::Info());
   registry.Add(fadeplane::Info());
   registry.Add(destroy::Info());
