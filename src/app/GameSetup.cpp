@@ -4,6 +4,7 @@
 
 #include "app/Driver.h"
 #include "app/InspectCommands.h"
+#include "backends/yaml/AnimationSection.h"
 #include "game/GameClasses.h"
 #include "platform/scene/Engine.h"
 #include "progress/levelPlayer.h"
@@ -13,6 +14,7 @@ namespace bd {
 void RegisterAllClasses(ClassRegistry& registry) {
   RegisterPlatformClasses(registry);
   game::RegisterGameClasses(registry);
+  RegisterAnimationSection();
 }
 
 void AddGameSystems(Engine& engine) { (void)engine; }

@@ -1,5 +1,10 @@
 #include "game/GameClasses.h"
 
+#include "camera/Camera2.h"
+#include "camera/FixCam.h"
+#include "camera/FixCam2.h"
+#include "camera/camera.h"
+#include "camera/changeCamera.h"
 #include "level/ChangeColorCube.h"
 #include "level/CubeRandomFull.h"
 #include "level/CubeRandomFullObs.h"
@@ -20,6 +25,27 @@
 #include "progress/ScoreDiams.h"
 #include "progress/SkinsChoose.h"
 #include "progress/levelPlayer.h"
+#include "props/AnimationScript.h"
+#include "props/aieScript.h"
+#include "props/decrease.h"
+#include "props/decrease2.h"
+#include "props/destroy.h"
+#include "props/drag.h"
+#include "props/fadeplane.h"
+#include "props/floating.h"
+#include "props/increase.h"
+#include "props/potoMove.h"
+#include "props/roll.h"
+#include "props/rotation.h"
+#include "props/scieRotate.h"
+#include "run/deleteCube.h"
+#include "score/Bonus2.h"
+#include "score/BonusWord.h"
+#include "score/DiamsPositionVide.h"
+#include "score/LevelProgress.h"
+#include "score/ScoreAll.h"
+#include "score/bonus.h"
+#include "score/diamsMove.h"
 
 namespace game {
 
@@ -47,6 +73,41 @@ void RegisterGameClasses(bd::ClassRegistry& registry) {
   registry.Add(CubeRandomObstacl1::Info());
   registry.Add(CubeRandomObstacl2::Info());
   registry.Add(CubeRandomObstacl3::Info());
+  // Run (stand-in: the stack list only)
+  registry.Add(deleteCube::Info());
+
+  // Score and feedback
+  registry.Add(ScoreAll::Info());
+  registry.Add(BonusWord::Info());
+  registry.Add(Bonus2::Info());
+  registry.Add(bonus::Info());
+  registry.Add(diamsMove::Info());
+  registry.Add(DiamsPositionVide::Info());
+  registry.Add(LevelProgress::Info());
+
+  // Camera rig
+  registry.Add(camera::Info());
+  registry.Add(Camera2::Info());
+  registry.Add(FixCam::Info());
+  registry.Add(FixCam2::Info());
+  registry.Add(changeCamera::Info());
+
+  // Props
+  registry.Add(AnimationScript::Info());
+  registry.Add(floating::Info());
+  registry.Add(drag::Info());
+  registry.Add(rotation::Info());
+  registry.Add(scieRotate::Info());
+  registry.Add(potoMove::Info());
+#ifdef BD_HAS_ROLL
+  registry.Add(roll::Info());
+#endif
+  registry.Add(aieScript::Info());
+  registry.Add(fadeplane::Info());
+  registry.Add(destroy::Info());
+  registry.Add(increase::Info());
+  registry.Add(decrease::Info());
+  registry.Add(decrease2::Info());
 }
 
 }  // namespace game

@@ -34,6 +34,11 @@ std::map<std::string, SceneSectionReader>& Sections() {
   return sections;
 }
 
+std::map<std::string, SceneCheck>& Checks() {
+  static std::map<std::string, SceneCheck> checks;
+  return checks;
+}
+
 /// One object of a description tree with its chain of names, for checking paths.
 struct Named {
   const ObjectDesc* desc;
@@ -150,6 +155,7 @@ class Reader {
         if (const YAML::Node section = doc.root[key]) reader(section, *desc, errors_);
       }
     }
+    for (const auto& [name, check] : Checks()) check(*desc, errors_);
     return Finish(desc);
   }
 
@@ -525,6 +531,12 @@ class Reader {
 
 void RegisterSceneSection(const std::string& key, SceneSectionReader reader) {
   Sections()[key] = std::move(reader);
+}
+
+void RegisterSceneCheck(const std::string& name, SceneCheck check) { Checks()[name] = std::move(check); }
+
+void ParseErrors::Add(const SourceLoc& at, const std::string& message) {
+  errors_.push_back(at.Format() + ": " + message);
 }
 
 bool SceneHasObjectPath(const SceneDesc& desc, const std::string& path) {

@@ -19,6 +19,8 @@ class ParseErrors {
   explicit ParseErrors(std::string file) : file_(std::move(file)) {}
   void Add(const YAML::Node& at, const std::string& message);
   void Add(const YAML::Mark& at, const std::string& message);
+  /// At a place recorded in the description (a field's value, for one).
+  void Add(const SourceLoc& at, const std::string& message);
   SourceLoc Loc(const YAML::Node& at) const;
   const std::string& file() const { return file_; }
   /// The file that later messages name (scene files may include others).
@@ -36,6 +38,11 @@ using SceneSectionReader = std::function<void(const YAML::Node& section, SceneDe
 
 /// Adds a reader for the top-level key `key`; unknown top-level keys are errors.
 void RegisterSceneSection(const std::string& key, SceneSectionReader reader);
+
+/// Runs after every file and section is read: checks what spans files, such as a component
+/// field that names something another file's section defines. `name` keeps one check per key.
+using SceneCheck = std::function<void(const SceneDesc& desc, ParseErrors& errors)>;
+void RegisterSceneCheck(const std::string& name, SceneCheck check);
 
 /// Whether `path` names an object of the scene (inactive ones included), as references do.
 bool SceneHasObjectPath(const SceneDesc& desc, const std::string& path);

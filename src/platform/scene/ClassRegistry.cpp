@@ -2,9 +2,11 @@
 
 #include <cassert>
 
+#include "platform/anim/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Slider.h"
 
 namespace bd {
 
@@ -28,6 +30,8 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add(Label::Info());
   registry.Add(Renderer::Info());
   registry.Add(Camera::Info());
+  registry.Add(Slider::Info());
+  registry.Add(Animator::Info());
 }
 
 }  // namespace bd
