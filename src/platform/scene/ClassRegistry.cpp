@@ -2,6 +2,9 @@
 
 #include <cassert>
 
+#include "platform/machine/Machine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/Label.h"
@@ -28,6 +31,9 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add(Label::Info());
   registry.Add(Renderer::Info());
   registry.Add(Camera::Info());
+  registry.Add(RigidBody::Info());
+  registry.Add(Collider::Info());
+  registry.Add(Machine::Info());
 }
 
 }  // namespace bd
