@@ -396,8 +396,9 @@ class BulletWorld final : public PhysicsWorld {
     }
     if (!p.Any()) return;
     rb.activate(true);
-    if (p.velocitySet) rb.setLinearVelocity(ToBt(e.body->velocity()));
-    if (p.angularVelocitySet) rb.setAngularVelocity(ToBt(e.body->angularVelocity()));
+    // A set velocity obeys the constraints as pushes do.
+    if (p.velocitySet) rb.setLinearVelocity(ToBt(e.body->velocity()) * rb.getLinearFactor());
+    if (p.angularVelocitySet) rb.setAngularVelocity(ToBt(e.body->angularVelocity()) * rb.getAngularFactor());
     // Queued changes land now, just before the step, on top of a velocity set since the last one.
     const Vec3 impulse = p.impulse + p.velocityChange * e.mass;
     if (impulse != Vec3{}) rb.applyCentralImpulse(ToBt(impulse));
