@@ -22,11 +22,13 @@ std::vector<std::string> LoadErrors(const std::string& yaml) {
   return bd::SceneLoader(Registry()).LoadString(yaml, "test.yaml").errors;
 }
 
-TestGame::TestGame(const std::string& yaml, std::vector<const bd::ClassInfo*> extra) {
+TestGame::TestGame(const std::string& yaml, Options options) {
   bd::RegisterAllClasses(registry_);
-  for (const bd::ClassInfo* c : extra) registry_.Add(*c);
+  for (const bd::ClassInfo* c : options.extra) registry_.Add(*c);
+  for (const auto& [k, v] : options.prefs) prefs_.SetInt(k, v);
   engine_ = std::make_unique<bd::Engine>(bd::EngineServices{&prefs_, &analytics_, "/nonexistent"});
   bd::AddGameSystems(*engine_);
+  input().SetScreenSize(options.screenWidth, options.screenHeight);
   const bd::SceneLoadResult r = bd::SceneLoader(registry_).LoadString(yaml, "test.yaml");
   for (const std::string& e : r.errors) ADD_FAILURE() << e;
   if (!r.ok()) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,30 @@ namespace bdtest {
 /// built from a YAML string. Loader errors fail the test that made it.
 class TestGame {
  public:
-  /// `extra`: test-only classes the YAML may name besides the game's.
-  explicit TestGame(const std::string& yaml, std::vector<const bd::ClassInfo*> extra = {});
+  struct Options {
+    std::vector<const bd::ClassInfo*> extra;  ///< test-only classes the YAML may name
+    int screenWidth = bd::TouchInput::kDefaultWidth;
+    int screenHeight = bd::TouchInput::kDefaultHeight;
+    std::map<std::string, int> prefs;  ///< the preference store before the scene starts
+
+    static Options Extra(std::vector<const bd::ClassInfo*> classes) {
+      Options o;
+      o.extra = std::move(classes);
+      return o;
+    }
+    static Options Screen(int width) {
+      Options o;
+      o.screenWidth = width;
+      return o;
+    }
+    static Options Prefs(std::map<std::string, int> values) {
+      Options o;
+      o.prefs = std::move(values);
+      return o;
+    }
+  };
+  explicit TestGame(const std::string& yaml) : TestGame(yaml, Options{}) {}
+  TestGame(const std::string& yaml, Options options);
 
   bd::Engine& engine() { return *engine_; }
   bd::Scene& scene() { return engine_->scene(); }

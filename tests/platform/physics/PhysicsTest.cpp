@@ -51,7 +51,7 @@ const bd::ClassInfo& Swallow::Info() {
 ContactLog& Log(TestGame& g, const std::string& path) { return *g.Obj(path).TryGet<ContactLog>(); }
 
 /// A test scene whose objects may carry ContactLog and Swallow.
-TestGame Game(const std::string& yaml) { return TestGame(yaml, {&ContactLog::Info(), &Swallow::Info()}); }
+TestGame Game(const std::string& yaml) { return TestGame(yaml, TestGame::Options::Extra({&ContactLog::Info(), &Swallow::Info()})); }
 
 constexpr const char* kFloating = R"(
 objects:
