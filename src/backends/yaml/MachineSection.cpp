@@ -112,11 +112,11 @@ class MachineReader {
       VariableDef v;
       v.name = kv.first.Scalar();
       if (m.FindVariable(v.name) >= 0) errors_.Add(kv.first, "a second variable named \"" + v.name + "\"");
-      const YAML::Node spec = kv.second;
-      bool ok = spec.IsMap() && spec.size() == 1;
+      const YAML::Node typed = kv.second;
+      bool ok = typed.IsMap() && typed.size() == 1;
       if (ok) {
-        const std::string type = spec.begin()->first.Scalar();
-        const YAML::Node value = spec.begin()->second;
+        const std::string type = typed.begin()->first.Scalar();
+        const YAML::Node value = typed.begin()->second;
         ok = false;
         for (const auto& [tn, tt] : kTypes) {
           if (type != tn) continue;
@@ -125,7 +125,7 @@ class MachineReader {
         }
       }
       if (!ok) {
-        errors_.Add(spec, "variable " + v.name + " must be {float: 1.5}, {int: 2}, {bool: true}, {vector: [x, y, z]} or {object: PATH}");
+        errors_.Add(typed, "variable " + v.name + " must be {float: 1.5}, {int: 2}, {bool: true}, {vector: [x, y, z]} or {object: PATH}");
         continue;
       }
       m.variables.push_back(std::move(v));

@@ -25,12 +25,6 @@ void PhysicsSystem::ColliderDead(Collider& c) {
   c.worldId_ = 0;
 }
 
-void PhysicsSystem::BodyChanged(SceneObject& object) {
-  // The world notices the change at its next sync (it compares the object's body with its own);
-  // nothing to do until then.
-  (void)object;
-}
-
 void PhysicsSystem::SceneUnloading(Scene& scene) {
   (void)scene;
   touching_.clear();

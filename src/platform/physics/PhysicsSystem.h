@@ -37,11 +37,10 @@ class PhysicsSystem : public EngineSystem {
 
   PhysicsWorld& world() { return *world_; }
 
-  // Colliders and bodies report here when they become live or stop.
+  // Colliders report here when they become live or stop. A body that comes or goes (enabled,
+  // disabled) is noticed by the world at its next sync.
   void ColliderLive(Collider& c);
   void ColliderDead(Collider& c);
-  /// The body on `object` appeared or went: its collider is rebuilt.
-  void BodyChanged(SceneObject& object);
 
   /// Called with (watched object's collider, the other collider) for each trigger contact that
   /// begins on `watched`, after its components have had theirs. For state-machine actions and

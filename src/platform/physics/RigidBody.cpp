@@ -1,7 +1,5 @@
 #include "platform/physics/RigidBody.h"
 
-#include "platform/physics/PhysicsSystem.h"
-#include "platform/scene/Scene.h"
 
 namespace bd {
 
@@ -20,14 +18,6 @@ const ClassInfo& RigidBody::Info() {
 bool RigidBody::Pending::Any() const {
   return velocitySet || angularVelocitySet || impulse != Vec3{} || velocityChange != Vec3{} || force != Vec3{} ||
          acceleration != Vec3{};
-}
-
-void RigidBody::Enabled() {
-  if (PhysicsSystem* p = PhysicsSystem::Of(engine())) p->BodyChanged(object());
-}
-
-void RigidBody::Disabled() {
-  if (PhysicsSystem* p = PhysicsSystem::Of(engine())) p->BodyChanged(object());
 }
 
 void RigidBody::AddForce(Vec3 v, ForceMode mode) {

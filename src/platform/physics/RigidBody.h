@@ -29,9 +29,6 @@ class RigidBody : public Component {
   static constexpr int kFreezePositionX = 2, kFreezePositionY = 4, kFreezePositionZ = 8;
   static constexpr int kFreezeRotationX = 16, kFreezeRotationY = 32, kFreezeRotationZ = 64;
 
-  void Enabled() override;
-  void Disabled() override;
-
   /// Queued: applied at the next world step, on top of any velocity set before it.
   void AddForce(Vec3 v, ForceMode mode = ForceMode::Force);
   /// Takes effect at once: velocity() reads it back before the next step.
