@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
+#include <string_view>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -16,6 +18,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/input/TouchInput.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/DataDir.h"
 
@@ -101,6 +104,7 @@ int RunGame(const AppOptions& options) {
 
   Engine engine({prefs.get(), analytics.get(), dataDir});
   AddGameSystems(engine);
+  if (TouchInput* input = TouchInput::Find(engine)) input->SetScreenSize(options.screenWidth, options.screenHeight);
   engine.LoadScene(scene.desc);
 
   if (!options.script.empty()) {
@@ -121,6 +125,16 @@ int RunGame(const AppOptions& options) {
   return 0;
 }
 
+bool ParseScreenSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto whole = [](std::string_view s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && out >= 1 && out <= 16384;
+  };
+  return whole(std::string_view(text).substr(0, x), width) && whole(std::string_view(text).substr(x + 1), height);
+}
+
 int Main(int argc, char** argv) {
   CLI::App app{"Burrowdash: steer the runner, stack the cubes, kick them at the finish."};
   app.set_version_flag("--version", BURROWDASH_VERSION);
@@ -133,6 +147,13 @@ int Main(int argc, char** argv) {
   app.add_option("--script", options.script, "Run a driver script (FILE, or - for stdin)");
   app.add_option("--seconds", options.seconds, "Game time to play without a script")
       ->check(CLI::NonNegativeNumber);
+  std::string screen;
+  app.add_option("--screen", screen, "Headless screen size in pixels, WxH (default 1080x1920)")
+      ->check([&options](const std::string& text) {
+        return ParseScreenSize(text, options.screenWidth, options.screenHeight)
+                   ? std::string()
+                   : "must be WIDTHxHEIGHT in pixels, like 1080x1920, not \"" + text + "\"";
+      });
 
   std::string toolDataDir;
   CLI::App* prefsCmd = app.add_subcommand("prefs", "Print the preference store as one JSON object");

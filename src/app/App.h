@@ -15,7 +15,12 @@ struct AppOptions {
   std::string log;
   std::string script;  ///< a file, or "-" for standard input
   double seconds = 30;
+  /// The headless screen in pixels, for touch positions and the steering gain.
+  int screenWidth = 1080, screenHeight = 1920;
 };
+
+/// Reads "WxH" (for example 1080x1920); false unless both are whole numbers from 1 to 16384.
+bool ParseScreenSize(const std::string& text, int& width, int& height);
 
 /// Parses the command line and runs the game or one of its tools; returns the exit status.
 int Main(int argc, char** argv);

@@ -5,7 +5,14 @@
 #include "app/Driver.h"
 #include "app/InspectCommands.h"
 #include "backends/yaml/AnimationSection.h"
+#include "app/InputCommands.h"
+#include "app/MachineCommands.h"
+#include "backends/bullet/BulletWorld.h"
+#include "backends/yaml/MachineSection.h"
 #include "game/GameClasses.h"
+#include "platform/input/TouchInput.h"
+#include "platform/machine/MachineSystem.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/scene/Engine.h"
 #include "progress/levelPlayer.h"
 
@@ -13,13 +20,23 @@ namespace bd {
 
 void RegisterAllClasses(ClassRegistry& registry) {
   RegisterPlatformClasses(registry);
+  RegisterMachineSection();
   game::RegisterGameClasses(registry);
   RegisterAnimationSection();
 }
 
-void AddGameSystems(Engine& engine) { (void)engine; }
+void AddGameSystems(Engine& engine) {
+  // In frame order: input first, so the frame's touches are ready before anything runs.
+  engine.AddSystem(std::make_unique<TouchInput>());
+  engine.AddSystem(std::make_unique<PhysicsSystem>(MakeBulletWorld()));
+  engine.AddSystem(std::make_unique<MachineSystem>());
+}
 
-void AddGameCommands(Driver& driver) { AddInspectCommands(driver); }
+void AddGameCommands(Driver& driver) {
+  AddInspectCommands(driver);
+  AddInputCommands(driver);
+  AddMachineCommands(driver);
+}
 
 std::string Summary(Engine& engine) {
   Scene& scene = engine.scene();

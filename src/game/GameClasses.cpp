@@ -20,6 +20,7 @@
 #include "level/colorChange3.h"
 #include "level/colorMat.h"
 #include "level/randombille.h"
+#include "platform/machine/MachineAction.h"
 #include "progress/GameStatus.h"
 #include "progress/SaveSystem.h"
 #include "progress/ScoreDiams.h"
@@ -38,7 +39,6 @@
 #include "props/roll.h"
 #include "props/rotation.h"
 #include "props/scieRotate.h"
-#include "run/deleteCube.h"
 #include "score/Bonus2.h"
 #include "score/BonusWord.h"
 #include "score/DiamsPositionVide.h"
@@ -46,6 +46,13 @@
 #include "score/ScoreAll.h"
 #include "score/bonus.h"
 #include "score/diamsMove.h"
+#include "run/HoleSize.h"
+#include "run/MoveToHole.h"
+#include "run/PlayerControllerStackColor.h"
+#include "run/TouchObjectEvent2.h"
+#include "run/deleteCube.h"
+#include "run/move.h"
+#include "run/trigger.h"
 
 namespace game {
 
@@ -73,8 +80,6 @@ void RegisterGameClasses(bd::ClassRegistry& registry) {
   registry.Add(CubeRandomObstacl1::Info());
   registry.Add(CubeRandomObstacl2::Info());
   registry.Add(CubeRandomObstacl3::Info());
-  // Run (stand-in: the stack list only)
-  registry.Add(deleteCube::Info());
 
   // Score and feedback
   registry.Add(ScoreAll::Info());
@@ -99,15 +104,21 @@ void RegisterGameClasses(bd::ClassRegistry& registry) {
   registry.Add(rotation::Info());
   registry.Add(scieRotate::Info());
   registry.Add(potoMove::Info());
-#ifdef BD_HAS_ROLL
   registry.Add(roll::Info());
-#endif
   registry.Add(aieScript::Info());
   registry.Add(fadeplane::Info());
   registry.Add(destroy::Info());
   registry.Add(increase::Info());
   registry.Add(decrease::Info());
   registry.Add(decrease2::Info());
+  // Run, stack and hole
+  registry.Add(move::Info());
+  registry.Add(PlayerControllerStackColor::Info());
+  registry.Add(deleteCube::Info());
+  registry.Add(HoleSize::Info());
+  registry.Add(MoveToHole::Info());
+  registry.Add(trigger::Info());
+  bd::ActionRegistry::Global().Add(TouchObjectEvent2::Info());
 }
 
 }  // namespace game

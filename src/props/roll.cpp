@@ -1,6 +1,5 @@
 #include "props/roll.h"
 
-#ifdef BD_HAS_ROLL
 
 #include "platform/scene/SceneObject.h"
 
@@ -26,4 +25,3 @@ void roll::Frame() {
 
 }  // namespace game
 
-#endif

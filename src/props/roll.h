@@ -1,10 +1,5 @@
 #pragma once
 
-// The barrel needs the physics body; until the physics platform is in the tree this header
-// declares nothing and roll is not registered.
-#if __has_include("platform/physics/RigidBody.h")
-#define BD_HAS_ROLL 1
-
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/ComponentRef.h"
@@ -29,4 +24,3 @@ class roll : public bd::Behaviour {
 
 }  // namespace game
 
-#endif

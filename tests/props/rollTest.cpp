@@ -1,6 +1,5 @@
 #include "props/roll.h"
 
-#ifdef BD_HAS_ROLL
 
 #include <gtest/gtest.h>
 
@@ -46,4 +45,3 @@ objects:
 }  // namespace
 }  // namespace game
 
-#endif

@@ -75,6 +75,6 @@ class BehaviourScene {
 };
 
 /// The loader's messages for a scene that must not load; empty when it loads.
-std::string LoadErrors(const std::string& yaml);
+std::string LoadErrorText(const std::string& yaml);
 
 }  // namespace bdtest

@@ -327,6 +327,10 @@ class Reader {
       errors_.Add(key, cls.name + " has no field \"" + name + "\"");
       return;
     }
+    if (field->readOnly) {
+      errors_.Add(key, cls.name + "." + name + " is kept by the behaviour and cannot be set in a scene");
+      return;
+    }
     FieldDesc fd;
     fd.field = field;
     fd.loc = errors_.Loc(value);

@@ -46,6 +46,18 @@ class ClassBuilder {
     return *this;
   }
 
+  /// A field the behaviour keeps to itself: the driver and tests read it, scenes cannot set it.
+  template <typename M>
+  ClassBuilder& ReadOnly(std::string name, M T::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type = ValueTypeOf<M>();
+    f.readOnly = true;
+    f.get = [member](const Component& c) { return Value(static_cast<const T&>(c).*member); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
   /// A process-wide field (a static member), readable and settable like the others.
   template <typename M>
   ClassBuilder& StaticField(std::string name, M* variable) {

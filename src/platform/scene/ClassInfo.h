@@ -17,8 +17,9 @@ struct FieldInfo {
   std::string name;
   ValueType type = ValueType::None;
   bool isStatic = false;  ///< process-wide: one value per class, shared by every instance
+  bool readOnly = false;  ///< kept by the behaviour: readable (driver, tests), never set by a scene
   std::function<Value(const Component&)> get;
-  /// Sets the field; the value already has the field's type.
+  /// Sets the field; the value already has the field's type. Empty for read-only fields.
   std::function<void(Component&, const Value&)> set;
 };
 

@@ -3,6 +3,9 @@
 #include <cassert>
 
 #include "platform/anim/Animator.h"
+#include "platform/machine/Machine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/Label.h"
@@ -32,6 +35,9 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add(Camera::Info());
   registry.Add(Slider::Info());
   registry.Add(Animator::Info());
+  registry.Add(RigidBody::Info());
+  registry.Add(Collider::Info());
+  registry.Add(Machine::Info());
 }
 
 }  // namespace bd

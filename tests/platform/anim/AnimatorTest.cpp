@@ -113,7 +113,7 @@ TEST(AnimatorTest, TheLoaderNamesEveryBadAnimationWithItsPlace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_NE(bdtest::LoadErrors(c.yaml).find(c.message), std::string::npos) << bdtest::LoadErrors(c.yaml);
+    EXPECT_NE(bdtest::LoadErrorText(c.yaml).find(c.message), std::string::npos) << bdtest::LoadErrorText(c.yaml);
   }
 }
 

@@ -1,0 +1,447 @@
+#include "backends/bullet/BulletWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/SceneObject.h"
+
+namespace bd {
+
+namespace {
+
+constexpr float kGravity = -9.81f;
+// Bullet misbehaves with zero-sized shapes (and divides by the old scale when rescaling): a
+// collider scaled to nothing keeps this much size.
+constexpr float kMinExtent = 1e-4f;
+// Rays of "infinite" length stop here.
+constexpr float kMaxRay = 1e5f;
+
+btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+enum class ShapeKind { Box, Sphere, Capsule };
+
+/// A collider's shape in world units: what decides whether it must be rebuilt.
+struct ShapeKey {
+  ShapeKind kind = ShapeKind::Box;
+  Vec3 extents;  // box: half extents; sphere: radius in x; capsule: radius in x, half height in y
+  Vec3 center;   // scaled offset in the object's frame
+  bool operator==(const ShapeKey&) const = default;
+};
+
+ShapeKey KeyOf(const Collider& c, Vec3 scale) {
+  const Vec3 s{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+  auto atLeast = [](float v) { return std::max(v, kMinExtent); };
+  ShapeKey k;
+  k.center = c.center.Scaled(scale);
+  if (c.shape == "sphere") {
+    k.kind = ShapeKind::Sphere;
+    k.extents = {atLeast(std::fabs(c.radius) * std::max({s.x, s.y, s.z})), 0, 0};
+  } else if (c.shape == "capsule") {
+    k.kind = ShapeKind::Capsule;
+    const float r = atLeast(std::fabs(c.radius) * std::max(s.x, s.z));
+    const float half = std::max(std::fabs(c.height) * s.y * 0.5f, r);
+    k.extents = {r, half - r, 0};  // Bullet's capsule height leaves the caps out
+  } else {
+    k.kind = ShapeKind::Box;
+    const Vec3 e = c.size.Scaled(s) * 0.5f;
+    k.extents = {atLeast(std::fabs(e.x)), atLeast(std::fabs(e.y)), atLeast(std::fabs(e.z))};
+  }
+  return k;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
+  std::unique_ptr<btConvexInternalShape> s;
+  switch (k.kind) {
+    case ShapeKind::Box: s = std::make_unique<btBoxShape>(ToBt(k.extents)); break;
+    case ShapeKind::Sphere: s = std::make_unique<btSphereShape>(k.extents.x); break;
+    case ShapeKind::Capsule: s = std::make_unique<btCapsuleShape>(k.extents.x, 2 * k.extents.y); break;
+  }
+  // The default margin (0.04) would swell small shapes: keep it below a tenth of the smallest size.
+  const float smallest = k.kind == ShapeKind::Box ? std::min({k.extents.x, k.extents.y, k.extents.z}) : k.extents.x;
+  if (k.kind == ShapeKind::Box) s->setMargin(std::min(0.04f, smallest * 0.1f));
+  return s;
+}
+
+/// Everything the world keeps for one live collider.
+struct Entry {
+  Collider* collider = nullptr;
+  RigidBody* body = nullptr;
+  ShapeKey key;
+  std::unique_ptr<btCollisionShape> convex;
+  std::unique_ptr<btCompoundShape> compound;  // only when the shape is off-centre
+  std::unique_ptr<btCollisionObject> object;  // a btRigidBody when there is a body
+  bool inWorld = false;
+  // Settings as last given to Bullet.
+  bool trigger = false, kinematic = false, gravity = true;
+  float mass = 1, drag = 0, angularDrag = 0;
+  int constraints = 0;
+  // The scene's pose at the last sync or write-back; a difference means code moved the object.
+  Vec3 pos;
+  Quat rot;
+  int depth = 0;
+
+  btRigidBody* rigid() const { return body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
+  bool dynamic() const { return body && !kinematic; }
+  bool staticOrKinematic() const { return !body || kinematic; }
+};
+
+Entry* EntryOf(const btCollisionObject* o) { return static_cast<Entry*>(o->getUserPointer()); }
+
+/// Which pairs the broadphase keeps: never two static colliders, and two colliders that cannot
+/// move each other (static or kinematic) only when one is a trigger.
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    const Entry* a = EntryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    const Entry* b = EntryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    if (!a || !b) return true;
+    if (!a->body && !b->body) return false;
+    if (a->staticOrKinematic() && b->staticOrKinematic()) return a->trigger || b->trigger;
+    return true;
+  }
+};
+
+/// The nearest hit on a layer of the mask, triggers included.
+struct LayerRay : btCollisionWorld::ClosestRayResultCallback {
+  LayerRay(const btVector3& from, const btVector3& to, uint32_t mask)
+      : ClosestRayResultCallback(from, to), mask_(mask) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const Entry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    return e && (mask_ & LayerMask(e->collider->object().layer())) != 0;
+  }
+  uint32_t mask_;
+};
+
+int Depth(const SceneObject& o) {
+  int d = 0;
+  for (const SceneObject* p = o.parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+class BulletWorld final : public PhysicsWorld {
+ public:
+  BulletWorld()
+      : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    world_.setGravity({0, kGravity, 0});
+    broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+    // Static colliders get their bounds updated when they move; only moving bodies need it per step.
+    world_.setForceUpdateAllAabbs(false);
+  }
+
+  ~BulletWorld() override {
+    for (auto& e : entries_) Unplug(*e);
+  }
+
+  void Add(Collider& c) override {
+    if (c.backendData) return;
+    auto e = std::make_unique<Entry>();
+    e->collider = &c;
+    c.backendData = e.get();
+    Build(*e);
+    entries_.push_back(std::move(e));
+  }
+
+  void Remove(Collider& c) override {
+    Entry* e = static_cast<Entry*>(c.backendData);
+    if (!e) return;
+    Unplug(*e);
+    c.backendData = nullptr;
+    entries_.erase(std::find_if(entries_.begin(), entries_.end(), [e](const auto& p) { return p.get() == e; }));
+  }
+
+  void Sync() override {
+    for (auto& e : entries_) SyncEntry(*e);
+  }
+
+  void Step(float dt) override {
+    world_.stepSimulation(dt, 0);
+    WriteBack();
+  }
+
+  void TriggerOverlaps(std::vector<std::pair<Collider*, Collider*>>& out) override {
+    const int n = dispatcher_.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+      const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+      const Entry* a = EntryOf(m->getBody0());
+      const Entry* b = EntryOf(m->getBody1());
+      if (!a || !b || !(a->trigger || b->trigger)) continue;
+      bool touching = false;
+      for (int p = 0; p < m->getNumContacts() && !touching; ++p) touching = m->getContactPoint(p).getDistance() <= 0;
+      if (!touching) continue;
+      Collider* ca = a->collider;
+      Collider* cb = b->collider;
+      if (cb->worldId() < ca->worldId()) std::swap(ca, cb);
+      out.emplace_back(ca, cb);
+    }
+  }
+
+  bool Raycast(const Ray& ray, float length, uint32_t mask, RaycastHit& hit) override {
+    if (!(length > 0)) return false;
+    const float len = std::min(length, kMaxRay);
+    const btVector3 from = ToBt(ray.origin);
+    const btVector3 to = ToBt(ray.origin + ray.direction.Normalized() * len);
+    LayerRay cb(from, to, mask);
+    world_.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    const Entry* e = EntryOf(cb.m_collisionObject);
+    hit.point = FromBt(cb.m_hitPointWorld);
+    hit.normal = FromBt(cb.m_hitNormalWorld.normalized());
+    hit.distance = cb.m_closestHitFraction * len;
+    hit.collider = e->collider;
+    hit.object = &e->collider->bodyObject();
+    return true;
+  }
+
+  size_t size() const override { return entries_.size(); }
+
+ private:
+  /// Makes the Bullet object for the collider's current settings and adds it.
+  void Build(Entry& e) {
+    Collider& c = *e.collider;
+    SceneObject& o = c.object();
+    e.body = c.attachedRigidBody();
+    e.pos = o.position();
+    e.rot = o.rotation();
+    e.depth = Depth(o);
+    e.key = KeyOf(c, o.lossyScale());
+    e.trigger = c.isTrigger;
+    MakeShapes(e);
+    const btTransform pose(ToBt(e.rot), ToBt(e.pos));
+    if (e.body) {
+      RigidBody& b = *e.body;
+      e.kinematic = b.isKinematic;
+      e.mass = b.mass;
+      btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape(e));
+      info.m_startWorldTransform = pose;
+      info.m_friction = 0.6f;
+      info.m_restitution = 0;
+      auto rb = std::make_unique<btRigidBody>(info);
+      rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      e.object = std::move(rb);
+      ApplyMass(e);
+      ApplyBodySettings(e, /*force=*/true);
+      e.rigid()->setLinearVelocity(ToBt(b.velocity()));
+      e.rigid()->setAngularVelocity(ToBt(b.angularVelocity()));
+    } else {
+      e.object = std::make_unique<btCollisionObject>();
+      e.object->setCollisionShape(shape(e));
+      e.object->setWorldTransform(pose);
+      e.object->setFriction(0.6f);
+    }
+    e.object->setUserPointer(&e);
+    ApplyFlags(e);
+    Plug(e);
+  }
+
+  btCollisionShape* shape(Entry& e) { return e.compound ? static_cast<btCollisionShape*>(e.compound.get()) : e.convex.get(); }
+
+  void MakeShapes(Entry& e) {
+    e.convex = MakeShape(e.key);
+    e.compound.reset();
+    if (e.key.center != Vec3{}) {
+      e.compound = std::make_unique<btCompoundShape>(false, 1);
+      e.compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(e.key.center)), e.convex.get());
+    }
+  }
+
+  void ApplyFlags(Entry& e) {
+    btCollisionObject& o = *e.object;
+    int flags = o.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (!e.body) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (e.body && e.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(flags);
+    if (!e.body) {
+      // Static colliders never wake anything by themselves; pairs with them are tested while the
+      // other side is awake.
+      o.setActivationState(ISLAND_SLEEPING);
+    } else if (e.kinematic) {
+      o.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+      o.forceActivationState(ACTIVE_TAG);
+      o.activate(true);
+    }
+  }
+
+  void ApplyMass(Entry& e) {
+    btRigidBody& rb = *e.rigid();
+    if (e.kinematic || e.mass <= 0) {
+      rb.setMassProps(0, btVector3(0, 0, 0));
+    } else {
+      btVector3 inertia(0, 0, 0);
+      shape(e)->calculateLocalInertia(e.mass, inertia);
+      rb.setMassProps(e.mass, inertia);
+    }
+    rb.updateInertiaTensor();
+  }
+
+  /// Gravity, constraints and damping; `force` applies them even when unchanged.
+  void ApplyBodySettings(Entry& e, bool force) {
+    RigidBody& b = *e.body;
+    btRigidBody& rb = *e.rigid();
+    if (force || b.useGravity != e.gravity) {
+      e.gravity = b.useGravity;
+      rb.setGravity({0, e.gravity ? kGravity : 0, 0});
+    }
+    if (force || b.constraints != e.constraints) {
+      e.constraints = b.constraints;
+      const int m = e.constraints;
+      auto free = [m](int bit) { return (m & bit) ? 0.0f : 1.0f; };
+      rb.setLinearFactor({free(RigidBody::kFreezePositionX), free(RigidBody::kFreezePositionY),
+                          free(RigidBody::kFreezePositionZ)});
+      rb.setAngularFactor({free(RigidBody::kFreezeRotationX), free(RigidBody::kFreezeRotationY),
+                           free(RigidBody::kFreezeRotationZ)});
+    }
+    if (force || b.drag != e.drag || b.angularDrag != e.angularDrag) {
+      e.drag = b.drag;
+      e.angularDrag = b.angularDrag;
+      rb.setDamping(std::clamp(e.drag, 0.0f, 1.0f), std::clamp(e.angularDrag, 0.0f, 1.0f));
+    }
+  }
+
+  void Plug(Entry& e) {
+    if (e.inWorld) return;
+    if (e.body) {
+      world_.addRigidBody(e.rigid(), 1, -1);
+      // addRigidBody resets per-body gravity.
+      e.rigid()->setGravity({0, e.gravity ? kGravity : 0, 0});
+    } else {
+      world_.addCollisionObject(e.object.get(), 1, -1);
+    }
+    e.inWorld = true;
+  }
+
+  void Unplug(Entry& e) {
+    if (!e.inWorld) return;
+    if (e.body) {
+      world_.removeRigidBody(e.rigid());
+    } else {
+      world_.removeCollisionObject(e.object.get());
+    }
+    e.inWorld = false;
+  }
+
+  void SyncEntry(Entry& e) {
+    Collider& c = *e.collider;
+    SceneObject& o = c.object();
+    if (c.attachedRigidBody() != e.body) {
+      // A body came or went: start over with what the object has now.
+      Unplug(e);
+      e.object.reset();
+      Build(e);
+    }
+    const ShapeKey key = KeyOf(c, o.lossyScale());
+    const bool kinematic = e.body && e.body->isKinematic;
+    const bool reshape = !(key == e.key);
+    // Pairs already in the broadphase were filtered with the old flags: re-adding refilters them.
+    const bool reflag = c.isTrigger != e.trigger || kinematic != e.kinematic;
+    if (reshape || reflag) {
+      Unplug(e);
+      if (reshape) {
+        e.key = key;
+        MakeShapes(e);
+        e.object->setCollisionShape(shape(e));
+      }
+      e.trigger = c.isTrigger;
+      e.kinematic = kinematic;
+      if (e.body) ApplyMass(e);
+      ApplyFlags(e);
+      Plug(e);
+    }
+    if (e.body) {
+      if (e.body->mass != e.mass) {
+        e.mass = e.body->mass;
+        ApplyMass(e);
+      }
+      ApplyBodySettings(e, false);
+    }
+
+    e.depth = Depth(o);
+    const Vec3 pos = o.position();
+    const Quat rot = o.rotation();
+    if (pos != e.pos || rot != e.rot) Teleport(e, pos, rot);
+
+    if (e.body) ApplyPending(e);
+  }
+
+  void Teleport(Entry& e, Vec3 pos, Quat rot) {
+    e.pos = pos;
+    e.rot = rot;
+    const btTransform t(ToBt(rot), ToBt(pos));
+    btCollisionObject& o = *e.object;
+    o.setWorldTransform(t);
+    if (e.dynamic()) {
+      // Keep the velocity; the interpolated pose follows so nothing is extrapolated from the old place.
+      o.setInterpolationWorldTransform(t);
+      o.activate(true);
+    }
+    if (!e.body && e.inWorld) world_.updateSingleAabb(&o);
+  }
+
+  void ApplyPending(Entry& e) {
+    RigidBody::Pending& p = e.body->pending();
+    btRigidBody& rb = *e.rigid();
+    if (!e.dynamic()) {
+      p = {};
+      return;
+    }
+    if (!p.Any()) return;
+    rb.activate(true);
+    // A set velocity obeys the constraints as pushes do.
+    if (p.velocitySet) rb.setLinearVelocity(ToBt(e.body->velocity()) * rb.getLinearFactor());
+    if (p.angularVelocitySet) rb.setAngularVelocity(ToBt(e.body->angularVelocity()) * rb.getAngularFactor());
+    // Queued changes land now, just before the step, on top of a velocity set since the last one.
+    const Vec3 impulse = p.impulse + p.velocityChange * e.mass;
+    if (impulse != Vec3{}) rb.applyCentralImpulse(ToBt(impulse));
+    const Vec3 force = p.force + p.acceleration * e.mass;
+    if (force != Vec3{}) rb.applyCentralForce(ToBt(force));
+    p = {};
+  }
+
+  void WriteBack() {
+    moved_.clear();
+    for (auto& e : entries_) {
+      if (e->dynamic() && e->object->isActive()) moved_.push_back(e.get());
+    }
+    // Parents first, so a child's local pose is computed against its parent's new pose.
+    std::stable_sort(moved_.begin(), moved_.end(), [](const Entry* a, const Entry* b) { return a->depth < b->depth; });
+    for (Entry* e : moved_) {
+      SceneObject& o = e->collider->object();
+      const btTransform& t = e->object->getWorldTransform();
+      o.SetPosition(FromBt(t.getOrigin()));
+      o.SetRotation(FromBt(t.getRotation()));
+      const btRigidBody& rb = *e->rigid();
+      e->body->SetStateFromWorld(FromBt(rb.getLinearVelocity()), FromBt(rb.getAngularVelocity()));
+    }
+    // Recorded as the scene now computes them, so the next sync sees no change.
+    for (Entry* e : moved_) {
+      SceneObject& o = e->collider->object();
+      e->pos = o.position();
+      e->rot = o.rotation();
+    }
+  }
+
+  btDefaultCollisionConfiguration config_;
+  btCollisionDispatcher dispatcher_;
+  btDbvtBroadphase broadphase_;
+  btSequentialImpulseConstraintSolver solver_;
+  btDiscreteDynamicsWorld world_;
+  PairFilter filter_;
+  std::vector<std::unique_ptr<Entry>> entries_;
+  std::vector<Entry*> moved_;
+};
+
+}  // namespace
+
+std::unique_ptr<PhysicsWorld> MakeBulletWorld() { return std::make_unique<BulletWorld>(); }
+
+}  // namespace bd

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/physics/Physics.h"
+
+namespace bd {
+
+class Collider;
+
+/// The narrow interface a physics backend implements. The world keeps one entry per live
+/// collider; everything else (poses, shapes, body settings, queued forces) it reads from the
+/// components in Sync().
+class PhysicsWorld {
+ public:
+  virtual ~PhysicsWorld() = default;
+
+  /// A collider became live / stops being live (or its body was added or removed).
+  virtual void Add(Collider& collider) = 0;
+  virtual void Remove(Collider& collider) = 0;
+
+  /// Brings the world in line with the scene: transforms moved by code, shapes and scales,
+  /// body settings, velocities set and forces queued since the last step.
+  virtual void Sync() = 0;
+  /// One step of exactly `dt`; afterwards dynamic bodies have written their pose and velocity
+  /// back.
+  virtual void Step(float dt) = 0;
+  /// Pairs of live colliders that overlap after the last step, at least one of them a trigger.
+  /// Each pair once, the lower worldId first.
+  virtual void TriggerOverlaps(std::vector<std::pair<Collider*, Collider*>>& out) = 0;
+  /// See Physics::Raycast; the caller has synced the world.
+  virtual bool Raycast(const Ray& ray, float length, uint32_t mask, RaycastHit& hit) = 0;
+  /// Number of colliders in the world.
+  virtual size_t size() const = 0;
+};
+
+}  // namespace bd

@@ -1,0 +1,42 @@
+#include "platform/physics/RigidBody.h"
+
+
+namespace bd {
+
+const ClassInfo& RigidBody::Info() {
+  static const ClassInfo info = ClassBuilder<RigidBody>("RigidBody")
+                                    .Field("mass", &RigidBody::mass)
+                                    .Field("isKinematic", &RigidBody::isKinematic)
+                                    .Field("useGravity", &RigidBody::useGravity)
+                                    .Field("constraints", &RigidBody::constraints)
+                                    .Field("drag", &RigidBody::drag)
+                                    .Field("angularDrag", &RigidBody::angularDrag)
+                                    .Build();
+  return info;
+}
+
+bool RigidBody::Pending::Any() const {
+  return velocitySet || angularVelocitySet || impulse != Vec3{} || velocityChange != Vec3{} || force != Vec3{} ||
+         acceleration != Vec3{};
+}
+
+void RigidBody::AddForce(Vec3 v, ForceMode mode) {
+  switch (mode) {
+    case ForceMode::Force: pending_.force += v; break;
+    case ForceMode::Impulse: pending_.impulse += v; break;
+    case ForceMode::VelocityChange: pending_.velocityChange += v; break;
+    case ForceMode::Acceleration: pending_.acceleration += v; break;
+  }
+}
+
+void RigidBody::SetVelocity(Vec3 v) {
+  velocity_ = v;
+  pending_.velocitySet = true;
+}
+
+void RigidBody::SetAngularVelocity(Vec3 v) {
+  angularVelocity_ = v;
+  pending_.angularVelocitySet = true;
+}
+
+}  // namespace bd

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::vector<std::string> lines;
+};
+
+/// Runs the game binary on the level scene with a driver script, in a fresh data directory.
+Result Play(const std::string& script, const std::string& extraArgs = "") {
+  const fs::path dir = fs::temp_directory_path() / ("bd-run-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path scriptPath = dir / "script.txt";
+  std::ofstream(scriptPath) << script;
+  const std::string cmd = std::string(BURROWDASH_BINARY) + " --seed 5 --data-dir " + (dir / "data").string() +
+                          " --log " + (dir / "log.txt").string() + " " + extraArgs + " --script " +
+                          scriptPath.string();
+  Result r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[512];
+  std::string out;
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  r.status = ::pclose(p);
+  std::stringstream ss(out);
+  for (std::string line; std::getline(ss, line);) r.lines.push_back(line);
+  fs::remove_all(dir);
+  return r;
+}
+
+/// 30 s of game time: a tap starts the run, then the same finger sweeps left and right.
+std::string DragScript() {
+  std::string s = "touch began 540 1500\nframes 1\n";
+  int x = 540;
+  for (int frame = 0; frame < 1799; ++frame) {
+    // Across the track and back every two seconds: 12 px a frame, 60 frames each way.
+    const int dir = (frame / 60) % 2 == 0 ? 1 : -1;
+    x += 12 * dir;
+    s += "touch moved " + std::to_string(x) + " 1500\nframes 1\n";
+  }
+  s += "state RunFlow\nactive EndScreen\ncount Respawn\nposition Runner\n";
+  return s;
+}
+
+TEST(HeadlessRunTest, ADraggedRunStacksCubesReachesTheFinishAndRepeatsExactly) {
+  const std::string script = DragScript();
+  const Result first = Play(script);
+  ASSERT_EQ(first.status, 0);
+  ASSERT_EQ(first.lines.size(), 4u);
+  EXPECT_EQ(first.lines[0], "Finished");
+  EXPECT_EQ(first.lines[1], "true") << "the end screen is up";
+  EXPECT_GT(std::stoi(first.lines[2]), 5) << "cubes were stacked";
+  const Result second = Play(script);
+  EXPECT_EQ(second.lines, first.lines) << "same seed, same script: same stack and position";
+}
+
+TEST(HeadlessRunTest, TouchAndTapThroughTheDriver) {
+  // Steering through the driver: 60 px in one frame on a 1180-wide screen is 0.5 units.
+  const Result steer = Play(
+      "touch began 100 1500\nframes 1\nposition Runner\ntouch moved 160 1500\nframes 1\nposition Runner\n"
+      "touch stationary 160 1500\nframes 1\ntouch ended 160 1500\nframes 1\nposition Runner\n",
+      "--screen 1180x2000");
+  ASSERT_EQ(steer.status, 0);
+  ASSERT_EQ(steer.lines.size(), 3u);
+  EXPECT_EQ(steer.lines[0].substr(0, 2), "0 ");
+  EXPECT_EQ(steer.lines[1].substr(0, 4), "0.5 ");
+  EXPECT_EQ(steer.lines[2].substr(0, 4), "0.5 ") << "resting and lifting move nothing";
+
+  // A tap on a scene object lands where the main camera shows it: here, on the start zone.
+  const Result tap = Play("state RunFlow\ntap TapZone\nframes 2\nstate RunFlow\n");
+  EXPECT_EQ(tap.lines, (std::vector<std::string>{"Ready", "Running"}));
+
+  const Result bad = Play("touch pressed 1 2\n");
+  EXPECT_EQ(WEXITSTATUS(bad.status), 2);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "platform/machine/Machine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "support/TestGame.h"
+
+namespace {
+
+using bd::Machine;
+using bdtest::TestGame;
+
+std::string Var(Machine& m, const char* name) { return bd::FormatValue(m.Variable(m.FindVariable(name))); }
+
+TEST(MachineTest, ScenesReportEveryMistakeInTheirMachinesWithItsPlace) {
+  struct Case {
+    const char* yaml;  // a machine named M with these keys
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"states: {A: {actions: [{Sleep: {}}]}}", "test.yaml:5:29: unknown action \"Sleep\""},
+      {"states: {A: {actions: [{Wait: {tiem: 1}}]}}", "Wait has no parameter \"tiem\""},
+      {"states: {A: {actions: [{Wait: {time: soon}}]}}", "Wait.time must be a float or {var: NAME}"},
+      {"variables: {n: {int: 1}}\n    states: {A: {actions: [{Wait: {time: {var: n}}}]}}",
+       "Wait.time: variable n is int, not float"},
+      {"states: {A: {actions: [{Wait: {time: {var: t}}}]}}", "Wait.time: machine M has no variable \"t\""},
+      {"states: {A: {transitions: {go: B}}}", "machine M has no state \"B\""},
+      {"start: B\n    states: {A: }", "machine M has no state \"B\""},
+      {"states: {A: {actions: [{SetActive: {gameObject: Nowhere}}]}}", "SetActive.gameObject: no object \"Nowhere\""},
+      {"variables: {x: {float: fast}}\n    states: {A: }", "variable x must be {float: 1.5}"},
+      {"states: {}", "machine M needs states"},
+      {"stats: {}\n    states: {A: }", "machines have no key \"stats\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.yaml);
+    const auto errors = bdtest::LoadErrors(std::string("objects:\n  - name: O\nmachines:\n  M:\n    ") + c.yaml + "\n");
+    ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : errors[0]);
+    EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].rfind("test.yaml:", 0), 0u) << errors[0];
+  }
+}
+
+TEST(MachineTest, WaitsMovesAndTransitionsFrameByFrame) {
+  TestGame g(R"(
+objects:
+  - name: Flow
+    components:
+      - Machine: {machine: Run}
+  - name: Runner
+machines:
+  Run:
+    variables:
+      speed: {float: 6}
+      laps: {int: 0}
+    start: Ready
+    states:
+      Ready:
+        actions:
+          - Wait: {time: 0.5, finishEvent: go}
+        transitions: {go: Running}
+      Running:
+        actions:
+          - AddVariable: {variable: laps, add: 1}
+          - MoveAlongAxis: {gameObject: Runner, axis: [0, 0, 1], speed: {var: speed}}
+        transitions: {stop: Stopped}
+      Stopped:
+        actions:
+          - SetVariable: {variable: speed, value: 0}
+)");
+  Machine& m = g.Get<Machine>("Flow");
+  EXPECT_EQ(m.stateName(), "Ready");
+  g.Frames(29);
+  EXPECT_EQ(m.stateName(), "Ready");
+  g.Frames(1);  // 30 frames: half a second
+  EXPECT_EQ(m.stateName(), "Running");
+  EXPECT_EQ(Var(m, "laps"), "1") << "entered once; the finished action does not repeat";
+  g.Frames(60);
+  EXPECT_NEAR(g.Obj("Runner").position().z, 6, 1e-3) << "one second at the variable's speed";
+  m.SetFloat("speed", 12);
+  g.Frames(30);
+  EXPECT_NEAR(g.Obj("Runner").position().z, 12, 1e-3);
+  m.SendEvent("stop");
+  EXPECT_EQ(m.stateName(), "Stopped") << "an event from outside is handled at once";
+  EXPECT_EQ(Var(m, "speed"), "0");
+  m.SendEvent("go");  // no transition for it in this state
+  EXPECT_EQ(m.stateName(), "Stopped");
+}
+
+TEST(MachineTest, FinishedStatesMoveOnAndRunawayLoopsStop) {
+  bd::LogCapture log;
+  TestGame g(R"(
+objects:
+  - name: Target
+    active: false
+  - name: Flow
+    components:
+      - Machine: {machine: M}
+machines:
+  M:
+    variables:
+      hits: {int: 0}
+    states:
+      Show:
+        actions:
+          - SetActive: {gameObject: Target}
+          - Invoke: {gameObject: owner, operation: Nothing}
+        transitions: {FINISHED: Count}
+      Count:
+        actions:
+          - AddVariable: {variable: hits, add: 1}
+        transitions: {FINISHED: Count2}
+      Count2:
+        actions:
+          - AddVariable: {variable: hits, add: 1}
+        transitions: {FINISHED: Count}
+)");
+  EXPECT_TRUE(g.Obj("Target").activeSelf());
+  EXPECT_TRUE(log.ContainsPrefix("error in M/Show/Invoke: \"Flow\" has no operation \"Nothing\""));
+  Machine& m = g.Get<Machine>("Flow");
+  EXPECT_EQ(Var(m, "hits"), "100") << "every state finishes at once: the loop is cut after 100 transitions";
+  EXPECT_TRUE(log.ContainsPrefix("error in M: more than 100 transitions"));
+  g.Frames(1);  // and the engine goes on
+}
+
+TEST(MachineTest, TriggerContactsBecomeEventsAndFieldsCanBeSet) {
+  TestGame g(R"(
+objects:
+  - name: Hole
+    components:
+      - Collider: {size: [3, 3, 3], isTrigger: true}
+      - Machine: {machine: Eat}
+  - name: Runner
+    tag: Player
+    position: [0, 0, 9]
+    components:
+      - Collider: {}
+      - RigidBody: {isKinematic: true}
+  - name: Crate
+    tag: Food
+    position: [0, 0, -9]
+    components:
+      - Collider: {}
+      - RigidBody: {useGravity: false}
+machines:
+  Eat:
+    variables:
+      prey: {object: }
+    states:
+      Listen:
+        actions:
+          - TriggerEvent: {collideTag: Food, sendEvent: eat, storeCollider: {var: prey}}
+        transitions: {eat: Eat}
+      Eat:
+        actions:
+          - SetField: {gameObject: {var: prey}, component: Collider, field: isTrigger, value: true}
+          - SetField: {gameObject: {var: prey}, component: RigidBody, field: useGravity, value: true}
+        transitions: {FINISHED: Listen}
+)");
+  Machine& m = g.Get<Machine>("Hole");
+  g.Obj("Runner").SetPosition({0, 0, 0});
+  g.Steps(2);
+  EXPECT_EQ(m.stateName(), "Listen") << "only colliders tagged Food count";
+  g.Obj("Crate").SetPosition({0, 0, 0.5f});
+  g.Steps(1);
+  EXPECT_EQ(m.stateName(), "Listen") << "ate and came back";
+  EXPECT_EQ(Var(m, "prey"), "Crate");
+  EXPECT_TRUE(g.Get<bd::Collider>("Crate").isTrigger);
+  g.Steps(30);
+  EXPECT_LT(g.Obj("Crate").position().y, -1) << "falls through, now that it has gravity";
+}
+
+}  // namespace
