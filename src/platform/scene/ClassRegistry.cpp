@@ -5,6 +5,9 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 
 namespace bd {
 
@@ -28,6 +31,9 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add(Label::Info());
   registry.Add(Renderer::Info());
   registry.Add(Camera::Info());
+  registry.Add(Image::Info());
+  registry.Add(Button::Info());
+  registry.Add(Slider::Info());
 }
 
 }  // namespace bd
