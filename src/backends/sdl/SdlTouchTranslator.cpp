@@ -21,7 +21,7 @@ bool SdlTouchTranslator::Translate(const SDL_Event& e, Screen window, Screen dra
       const TouchEvent::Kind kind = e.type == SDL_FINGERDOWN   ? TouchEvent::Kind::Down
                                     : e.type == SDL_FINGERUP ? TouchEvent::Kind::Up
                                                              : TouchEvent::Kind::Move;
-      sink.PushTouch({kind, int64_t(e.tfinger.fingerId),
+      sink.PushTouch({kind, int(e.tfinger.fingerId),
                       {e.tfinger.x * float(drawable.width), e.tfinger.y * float(drawable.height)}});
       return true;
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "platform/math/Vec2.h"
 
 namespace bd {
@@ -14,7 +12,7 @@ struct TouchEvent {
   enum class Kind { Down, Move, Up, Cancel };
   Kind kind = Kind::Down;
   /// The platform's id for the finger; the mouse on a desktop is finger 0.
-  int64_t finger = 0;
+  int fingerId = 0;
   Vec2 position;
 };
 

@@ -18,7 +18,7 @@ void PoseHistory::Record(const SceneObject& object) {
   Entry& e = entries_[Key(object)];
   const Pose now = PoseOf(object);
   // An entry not seen at the previous step starts over: it has nothing to glide from.
-  e.hasPrevious = e.step + 1 == step_;
+  e.hasPrevious = e.step != 0 && e.step + 1 == step_;
   e.previous = e.hasPrevious ? e.current : now;
   e.current = now;
   e.step = step_;

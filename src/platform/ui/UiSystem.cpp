@@ -26,11 +26,11 @@ void UiSystem::Handle(Engine& engine, const TouchEvent& e) {
   if (e.kind == TouchEvent::Kind::Down) {
     if (under) {
       under->SetPressed(true);
-      pressed_[e.finger] = ObjectRef(&under->object());
+      pressed_[e.fingerId] = ObjectRef(&under->object());
     }
     return;
   }
-  auto it = pressed_.find(e.finger);
+  auto it = pressed_.find(e.fingerId);
   if (it == pressed_.end()) return;
   SceneObject* o = it->second.Get();
   Button* pressed = o ? o->TryGet<Button>() : nullptr;

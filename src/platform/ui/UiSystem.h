@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -26,7 +25,7 @@ class UiSystem : public EngineSystem, public TouchSink {
 
   std::vector<TouchEvent> pending_;
   /// The button each finger pressed when it came down.
-  std::map<int64_t, ObjectRef> pressed_;
+  std::map<int, ObjectRef> pressed_;
 };
 
 }  // namespace bd
