@@ -17,7 +17,8 @@ namespace bdtest {
 /// player's data in memory.
 class ScreenScene {
  public:
-  explicit ScreenScene(const std::string& yaml) : engine_({&prefs_, &analytics_, "/nonexistent"}) {
+  explicit ScreenScene(const std::string& yaml)
+      : engine_(std::make_unique<bd::Engine>(bd::EngineServices{&prefs_, &analytics_, "/nonexistent"})) {
     bd::RegisterPlatformClasses(registry_);
     const bd::SceneLoadResult r = bd::SceneLoader(registry_).LoadString(yaml, "test.yaml");
     for (const std::string& e : r.errors) ADD_FAILURE() << e;
@@ -25,21 +26,24 @@ class ScreenScene {
   }
   /// Loads the scene; add systems before.
   void Load() {
-    if (desc_) engine_.LoadScene(desc_);
+    if (desc_) engine_->LoadScene(desc_);
   }
-  bd::Engine& engine() { return engine_; }
+  bd::Engine& engine() { return *engine_; }
   bd::SceneObject& Object(const std::string& path) {
-    bd::SceneObject* o = engine_.scene().FindPath(path, true);
+    bd::SceneObject* o = engine_->scene().FindPath(path, true);
     if (!o) throw std::runtime_error("no object " + path);
     return *o;
   }
+
+ protected:
+  void ResetEngine() { engine_.reset(); }
 
  private:
   bd::MemoryPrefs prefs_;
   bd::MemoryAnalytics analytics_;
   bd::ClassRegistry registry_;
   std::shared_ptr<const bd::SceneDesc> desc_;
-  bd::Engine engine_;
+  std::unique_ptr<bd::Engine> engine_;
 };
 
 }  // namespace bdtest

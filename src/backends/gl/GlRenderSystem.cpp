@@ -179,20 +179,17 @@ std::unique_ptr<GlRenderSystem> GlRenderSystem::Create(SdlVideo& video, std::str
 
   std::string fontError;
   impl->font = SdfFont::Load(kFontPath, fontError);
-  std::vector<uint8_t> atlasRgba;
-  int aw = 1, ah = 1;
-  if (impl->font) {
-    aw = impl->font->atlasWidth();
-    ah = impl->font->atlasHeight();
-    atlasRgba.resize(size_t(aw) * size_t(ah) * 4);
-    const auto& a = impl->font->atlas();
-    for (size_t i = 0; i < a.size(); ++i) atlasRgba[i * 4] = atlasRgba[i * 4 + 1] = atlasRgba[i * 4 + 2] = atlasRgba[i * 4 + 3] = a[i];
-  } else {
-    // Panels still draw; labels are left out.
-    Log::Write("renderer: " + fontError + "; labels are not drawn");
-    atlasRgba.assign(4, 255);
-  }
-  impl->atlas = MakeTexture(aw, ah, atlasRgba, false);
+  // Panels still draw without the font (from a solid texel); labels are left out.
+  if (!impl->font) Log::Write("renderer: " + fontError + "; labels are not drawn");
+  glGenTextures(1, &impl->atlas);
+  glBindTexture(GL_TEXTURE_2D, impl->atlas);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  const uint8_t solid = 255;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &solid);
 
   glGenVertexArrays(1, &impl->uiVao);
   glGenBuffers(1, &impl->uiVbo);
@@ -280,6 +277,14 @@ void GlRenderSystem::Impl::AddLabel(const Label& label, const Mat4& place) {
 
 void GlRenderSystem::Impl::FlushUi(const Mat4& projection) {
   if (ui.empty()) return;
+  if (font && font->dirty()) {
+    // New glyphs were baked for this batch.
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font->atlas().data());
+    font->ClearDirty();
+  }
   glUseProgram(uiProgram);
   glUniformMatrix4fv(uu.projection, 1, GL_FALSE, &projection.m[0][0]);
   glUniform1i(uu.atlas, 0);

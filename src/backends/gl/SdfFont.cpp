@@ -60,74 +60,66 @@ std::unique_ptr<SdfFont> SdfFont::Load(const std::string& path, std::string& err
   f->descent_ = float(descent) * f->scale_;
   f->lineGap_ = float(gap) * f->scale_;
 
-  // Printable ASCII and Latin-1, enough for the game's words in French and English.
-  std::vector<uint32_t> codepoints;
-  for (uint32_t c = 32; c < 127; ++c) codepoints.push_back(c);
-  for (uint32_t c = 160; c < 256; ++c) codepoints.push_back(c);
-  codepoints.push_back(0x2019);  // typographic apostrophe
-
-  // Shelf packing, one row after another, into a 1024-wide atlas.
-  constexpr int kWidth = 1024;
-  struct Baked {
-    uint32_t cp;
-    unsigned char* bitmap;
-    int w, h, x, y;
-  };
-  std::vector<Baked> baked;
-  int penX = 9, penY = 0, rowH = 8;  // the first 8 x 8 texels stay solid (see solidU)
-  for (uint32_t cp : codepoints) {
-    Glyph g;
-    int adv = 0, lsb = 0;
-    stbtt_GetCodepointHMetrics(&font, int(cp), &adv, &lsb);
-    g.advance = float(adv) * f->scale_;
-    int w = 0, h = 0, xo = 0, yo = 0;
-    unsigned char* bmp = nullptr;
-    if (stbtt_FindGlyphIndex(&font, int(cp)) == 0 && cp != ' ') continue;
-    bmp = stbtt_GetCodepointSDF(&font, f->scale_, int(cp), kSpread, 128, 128.0f / kSpread, &w, &h, &xo, &yo);
-    if (bmp) {
-      if (penX + w + 1 > kWidth) {
-        penX = 0;
-        penY += rowH + 1;
-        rowH = 0;
-      }
-      baked.push_back({cp, bmp, w, h, penX, penY});
-      g.xoff = float(xo);
-      g.yoff = float(yo);
-      g.w = float(w);
-      g.h = float(h);
-      penX += w + 1;
-      rowH = std::max(rowH, h);
-    }
-    f->glyphs_[cp] = g;
-  }
-  int height = 1;
-  while (height < penY + rowH + 1) height *= 2;
-  f->atlasWidth_ = kWidth;
-  f->atlasHeight_ = height;
-  f->atlas_.assign(size_t(kWidth) * size_t(height), 0);
+  f->atlasWidth_ = f->atlasHeight_ = kAtlasSize;
+  f->atlas_.assign(size_t(kAtlasSize) * kAtlasSize, 0);
+  // The first 8 x 8 texels read as deep inside a glyph: panels sample them.
   for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) f->atlas_[size_t(y) * kWidth + size_t(x)] = 255;
+    for (int x = 0; x < 8; ++x) f->atlas_[size_t(y) * kAtlasSize + size_t(x)] = 255;
   }
-  f->solidU_ = 4.0f / float(kWidth);
-  f->solidV_ = 4.0f / float(height);
-  for (const Baked& b : baked) {
-    for (int y = 0; y < b.h; ++y) {
-      std::copy_n(b.bitmap + size_t(y) * size_t(b.w), b.w,
-                  f->atlas_.begin() + std::ptrdiff_t(size_t(b.y + y) * kWidth + size_t(b.x)));
-    }
-    Glyph& g = f->glyphs_[b.cp];
-    g.u0 = float(b.x) / float(kWidth);
-    g.v0 = float(b.y) / float(height);
-    g.u1 = float(b.x + b.w) / float(kWidth);
-    g.v1 = float(b.y + b.h) / float(height);
-    stbtt_FreeSDF(b.bitmap, nullptr);
-  }
+  f->solidU_ = f->solidV_ = 4.0f / float(kAtlasSize);
+  f->penX_ = 9;
+  f->rowHeight_ = 8;
+  f->Bake('?');
   return f;
 }
 
-const SdfFont::Glyph* SdfFont::Find(uint32_t codepoint) const {
+bool SdfFont::Bake(uint32_t cp) {
+  stbtt_fontinfo& font = info_->font;
+  if (cp != ' ' && stbtt_FindGlyphIndex(&font, int(cp)) == 0) return false;
+  Glyph g;
+  int adv = 0, lsb = 0;
+  stbtt_GetCodepointHMetrics(&font, int(cp), &adv, &lsb);
+  g.advance = float(adv) * scale_;
+  int w = 0, h = 0, xo = 0, yo = 0;
+  unsigned char* bmp = stbtt_GetCodepointSDF(&font, scale_, int(cp), kSpread, 128, 128.0f / kSpread, &w, &h, &xo, &yo);
+  if (bmp) {
+    if (penX_ + w + 1 > atlasWidth_) {
+      penX_ = 0;
+      penY_ += rowHeight_ + 1;
+      rowHeight_ = 0;
+    }
+    if (penY_ + h > atlasHeight_) {
+      stbtt_FreeSDF(bmp, nullptr);
+      return false;
+    }
+    for (int y = 0; y < h; ++y) {
+      std::copy_n(bmp + size_t(y) * size_t(w), w,
+                  atlas_.begin() + std::ptrdiff_t(size_t(penY_ + y) * size_t(atlasWidth_) + size_t(penX_)));
+    }
+    stbtt_FreeSDF(bmp, nullptr);
+    g.xoff = float(xo);
+    g.yoff = float(yo);
+    g.w = float(w);
+    g.h = float(h);
+    g.u0 = float(penX_) / float(atlasWidth_);
+    g.v0 = float(penY_) / float(atlasHeight_);
+    g.u1 = float(penX_ + w) / float(atlasWidth_);
+    g.v1 = float(penY_ + h) / float(atlasHeight_);
+    penX_ += w + 1;
+    rowHeight_ = std::max(rowHeight_, h);
+    dirty_ = true;
+  }
+  glyphs_[cp] = g;
+  return true;
+}
+
+const SdfFont::Glyph* SdfFont::Find(uint32_t codepoint) {
   auto it = glyphs_.find(codepoint);
   if (it != glyphs_.end()) return &it->second;
+  if (!missing_.contains(codepoint)) {
+    if (Bake(codepoint)) return &glyphs_[codepoint];
+    missing_.insert(codepoint);
+  }
   it = glyphs_.find('?');
   return it == glyphs_.end() ? nullptr : &it->second;
 }
@@ -136,7 +128,7 @@ float SdfFont::Kern(uint32_t a, uint32_t b) const {
   return float(stbtt_GetCodepointKernAdvance(&info_->font, int(a), int(b))) * scale_;
 }
 
-void SdfFont::Layout(std::string_view text, float size, std::string_view align, std::vector<Quad>& out) const {
+void SdfFont::Layout(std::string_view text, float size, std::string_view align, std::vector<Quad>& out) {
   out.clear();
   const std::vector<uint32_t> cps = DecodeUtf8(text);
   std::vector<std::pair<size_t, size_t>> lines;  // [begin, end) into cps
