@@ -337,6 +337,9 @@ void GlRenderSystem::Impl::DrawWorld(Engine& engine, const Camera& camera, const
     d.distance = Vec3::Distance(d.model.Translation(), eye.position);
     (d.color.a < 0.999f ? transparent : opaque).push_back(d);
   });
+  // Opaque near to far, so the depth test rejects hidden fragments before they are shaded (the
+  // software rasteriser gains most); transparent far to near, so blending composes.
+  std::sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
   std::sort(transparent.begin(), transparent.end(),
             [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
 

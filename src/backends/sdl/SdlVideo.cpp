@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "backends/sdl/SdlTouchTranslator.h"
@@ -72,7 +73,11 @@ std::unique_ptr<SdlVideo> SdlVideo::Open(const VideoOptions& options, std::strin
     return nullptr;
   }
 
-  const ContextConfig configs[] = {{false, 4}, {false, 0}, {true, 4}, {true, 0}};
+  // 4x multisampling unless BURROWDASH_MSAA says otherwise (0 turns it off: at 1080 x 1920 on a
+  // software rasteriser it costs more than a third of the frame).
+  const char* msaa = std::getenv("BURROWDASH_MSAA");
+  const int s = msaa ? std::clamp(std::atoi(msaa), 0, 16) : 4;
+  const ContextConfig configs[] = {{false, s}, {false, 0}, {true, s}, {true, 0}};
   std::string lastError = "no OpenGL 3.3 or GLES 3.0 context";
   for (const ContextConfig& c : configs) {
     SetAttributes(c);
