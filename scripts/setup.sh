@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libbullet-dev libstb-dev libepoxy-dev libgl-dev libegl-dev libgles-dev libgl1-mesa-dri
   fonts-dejavu-core
-  xvfb xauth xdotool
+  xvfb xauth xdotool libx11-dev
 )
 
 missing=()

@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 #include <fstream>
 #include <iostream>
+#include <thread>
 #include <nlohmann/json.hpp>
 
+#include "app/Display.h"
 #include "app/Driver.h"
 #include "app/GameSetup.h"
 #include "backends/sqlite/SqliteAnalytics.h"
@@ -18,7 +21,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/input/TouchInput.h"
+#include "platform/input/TouchSink.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/DataDir.h"
 
@@ -71,6 +74,43 @@ int PrintEvents(const std::string& dataDirArg) {
   return 0;
 }
 
+namespace {
+
+/// Runs frames on the real clock until the window closes, paced to the target frame rate.
+void PlayInWindow(Engine& engine) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  auto next = last;
+  while (!engine.quitRequested()) {
+    const auto now = Clock::now();
+    engine.RunFrame(std::chrono::duration<double>(now - last).count());
+    last = now;
+    const int fps = engine.time().targetFrameRate();
+    if (fps <= 0) continue;  // no target: as fast as it draws
+    next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    // After a stall, start pacing afresh instead of racing to catch up.
+    if (next < Clock::now() - std::chrono::milliseconds(100)) next = Clock::now();
+    std::this_thread::sleep_until(next);
+  }
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  try {
+    size_t used = 0;
+    w = std::stoi(text.substr(0, x), &used);
+    if (used != x) return false;
+    h = std::stoi(text.substr(x + 1), &used);
+    if (used != text.size() - x - 1) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+}
+
+}  // namespace
+
 int RunGame(const AppOptions& options) {
   if (!options.log.empty() && !Log::ToFile(options.log)) {
     std::cerr << options.log << ": cannot open the log file\n";
@@ -102,14 +142,47 @@ int RunGame(const AppOptions& options) {
     return 1;
   }
 
+  // The display outlives the engine, whose systems draw through it.
+  std::unique_ptr<Display> display;
+  if (!options.headless || !options.screenshot.empty()) {
+    std::string error;
+    display = Display::Open({options.width, options.height, !options.screenshot.empty()}, error);
+    if (!display) {
+      if (!options.screenshot.empty()) {
+        std::cerr << "burrowdash: cannot draw the screenshot: " << error << '\n';
+        return 1;
+      }
+      std::cerr << "burrowdash: no display (" << error << "); playing headless\n";
+    }
+  }
+
   Engine engine({prefs.get(), analytics.get(), dataDir});
-  AddGameSystems(engine);
-  if (TouchInput* input = TouchInput::Find(engine)) input->SetScreenSize(options.screenWidth, options.screenHeight);
+  // A window sets the screen from its drawable size; headless, --screen does.
+  if (!display) engine.screen() = {options.screenWidth, options.screenHeight};
+  AddGameSystems(engine, [&](TouchSink& input) {
+    if (display) display->AddInputSystem(engine, input);
+  });
+  if (display) display->AddRenderSystem(engine);
   engine.LoadScene(scene.desc);
+
+  if (!options.screenshot.empty()) {
+    engine.RunFrames(options.frames);
+    std::string error;
+    if (!display->Screenshot(engine, options.screenshot, error)) {
+      std::cerr << "burrowdash: " << error << '\n';
+      return 1;
+    }
+    return 0;
+  }
 
   if (!options.script.empty()) {
     Driver driver(engine, std::cout);
     AddGameCommands(driver);
+    if (display) {
+      display->AddCommands(driver);
+    } else {
+      AddHeadlessScreenshotCommand(driver);
+    }
     if (options.script == "-") return driver.Run(std::cin, "stdin", std::cerr);
     std::ifstream in(options.script);
     if (!in) {
@@ -119,8 +192,12 @@ int RunGame(const AppOptions& options) {
     return driver.Run(in, options.script, std::cerr);
   }
 
-  const double until = engine.time().gameTime() + options.seconds;
-  while (engine.time().gameTime() < until - 1e-9) engine.RunFrame(Engine::kHeadlessFrame);
+  if (display && display->visible()) {
+    PlayInWindow(engine);
+  } else {
+    const double until = engine.time().gameTime() + options.seconds;
+    while (engine.time().gameTime() < until - 1e-9) engine.RunFrame(Engine::kHeadlessFrame);
+  }
   std::cout << Summary(engine) << '\n';
   return 0;
 }
@@ -145,7 +222,13 @@ int Main(int argc, char** argv) {
   app.add_option("--scene", options.scene, "Scene file to play (default: the level scene)");
   app.add_option("--log", options.log, "Write the debug log to FILE instead of stderr");
   app.add_option("--script", options.script, "Run a driver script (FILE, or - for stdin)");
-  app.add_option("--seconds", options.seconds, "Game time to play without a script")
+  app.add_option("--seconds", options.seconds, "Game time to play headless without a script")
+      ->check(CLI::NonNegativeNumber);
+  std::string size;
+  app.add_option("--size", size, "Window size WxH in screen coordinates (default 540x960)");
+  app.add_option("--screenshot", options.screenshot,
+                 "Write the frame as PNG to FILE after --frames frames (offscreen) and stop");
+  app.add_option("--frames", options.frames, "Frames to run before --screenshot (default 1)")
       ->check(CLI::NonNegativeNumber);
   std::string screen;
   app.add_option("--screen", screen, "Headless screen size in pixels, WxH (default 1080x1920)")
@@ -166,6 +249,10 @@ int Main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
+  }
+  if (!size.empty() && !ParseSize(size, options.width, options.height)) {
+    std::cerr << "--size: \"" << size << "\" is not WxH (16 to 8192 each, e.g. 540x960)\n";
+    return 2;
   }
   const std::string& dir = toolDataDir.empty() ? options.dataDir : toolDataDir;
   if (*prefsCmd) return PrintPrefs(dir);

@@ -17,6 +17,12 @@ struct AppOptions {
   double seconds = 30;
   /// The headless screen in pixels, for touch positions and the steering gain.
   int screenWidth = 1080, screenHeight = 1920;
+  /// Window size in screen coordinates (also the offscreen surface's).
+  int width = 540;
+  int height = 960;
+  /// Write the frame after `frames` frames as PNG to this file (offscreen, no display needed).
+  std::string screenshot;
+  int frames = 1;
 };
 
 /// Reads "WxH" (for example 1080x1920); false unless both are whole numbers from 1 to 16384.
@@ -25,7 +31,8 @@ bool ParseScreenSize(const std::string& text, int& width, int& height);
 /// Parses the command line and runs the game or one of its tools; returns the exit status.
 int Main(int argc, char** argv);
 
-/// Loads the scene, opens the player's data and plays headless (a script or a timed run).
+/// Loads the scene, opens the player's data and plays: in a window until it is closed, or
+/// headless (a script or a timed run) with --headless or when there is no display.
 int RunGame(const AppOptions& options);
 /// Prints the preference store as one JSON object.
 int PrintPrefs(const std::string& dataDir);

@@ -151,7 +151,8 @@ int Driver::Run(std::istream& script, const std::string& name, std::ostream& err
   int lineNo = 0;
   Args words;
   quit_ = false;
-  while (!quit_ && std::getline(script, line)) {
+  // A closed window ends the script as `quit` would.
+  while (!quit_ && !engine_.quitRequested() && std::getline(script, line)) {
     ++lineNo;
     std::string error;
     auto fail = [&](const std::string& message) {

@@ -11,6 +11,7 @@
 #include "backends/yaml/MachineSection.h"
 #include "game/GameClasses.h"
 #include "platform/input/TouchInput.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/machine/MachineSystem.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/scene/Engine.h"
@@ -25,9 +26,15 @@ void RegisterAllClasses(ClassRegistry& registry) {
   RegisterAnimationSection();
 }
 
-void AddGameSystems(Engine& engine) {
+void AddGameSystems(Engine& engine, const std::function<void(TouchSink&)>& addInputSource) {
   // In frame order: input first, so the frame's touches are ready before anything runs.
-  engine.AddSystem(std::make_unique<TouchInput>());
+  auto touch = std::make_unique<TouchInput>();
+  TouchInput& input = *touch;
+  if (addInputSource) addInputSource(input);
+  engine.AddSystem(std::move(touch));
+  auto ui = std::make_unique<UiSystem>();
+  input.AddListener(*ui);
+  engine.AddSystem(std::move(ui));
   engine.AddSystem(std::make_unique<PhysicsSystem>(MakeBulletWorld()));
   engine.AddSystem(std::make_unique<MachineSystem>());
 }

@@ -5,8 +5,8 @@
 #include "app/Driver.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/Camera.h"
-#include "platform/render/ScreenProjection.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/UiLayout.h"
 
 namespace bd {
 
@@ -27,16 +27,16 @@ TouchEvent::Kind KindOf(const std::string& phase) {
   throw Driver::Failure{"PHASE must be began, moved, stationary, ended or cancelled, not \"" + phase + "\""};
 }
 
-/// Where a tap on the object lands: a UI element's own point, else the scene object's world
-/// position through the main camera.
-Vec2 ScreenPointOf(Driver& d, const TouchInput& input, const std::string& path) {
+/// Where a tap on the object lands: a canvas element's centre, else the scene object's world
+/// position through the main camera; the same point a finger on the screen would touch.
+Vec2 TapPoint(Driver& d, const std::string& path) {
   SceneObject& o = d.Object(path, true);
-  if (auto p = input.ResolveScreenPoint(o)) return *p;
-  const Camera* cam = Camera::Main(d.engine().scene());
-  if (!cam) throw Driver::Failure{"no main camera to find \"" + path + "\" on the screen"};
-  auto p = WorldToScreenPoint(*cam, o.position(), input.screenWidth(), input.screenHeight());
-  if (!p) throw Driver::Failure{"\"" + path + "\" is behind the main camera"};
-  return *p;
+  Vec2 p;
+  if (!ScreenPointOf(o, d.engine().screen(), p)) {
+    if (!Camera::Main(d.engine().scene())) throw Driver::Failure{"no main camera to find \"" + path + "\" on the screen"};
+    throw Driver::Failure{"\"" + path + "\" is behind the main camera"};
+  }
+  return p;
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void AddInputCommands(Driver& driver) {
   });
   driver.AddCommand("tap", "tap OBJECT", 1, 1, [&driver](const Driver::Args& a) {
     TouchInput& input = Input(driver);
-    const Vec2 p = ScreenPointOf(driver, input, a[0]);
+    const Vec2 p = TapPoint(driver, a[0]);
     // Down in the next frame, up in the one after, on a finger no other touch uses.
     int finger = 0;
     for (const Touch& t : input.touches()) finger = std::max(finger, t.fingerId + 1);

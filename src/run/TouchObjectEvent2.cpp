@@ -4,7 +4,6 @@
 #include "platform/machine/Machine.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
-#include "platform/render/ScreenProjection.h"
 #include "platform/scene/Engine.h"
 
 namespace game {
@@ -52,7 +51,7 @@ void TouchObjectEvent2::Update() {
 
   for (const bd::Touch& touch : input.touches()) {
     if (!fingerId.IsNone() && fingerId.Get(m) != touch.fingerId) continue;
-    const bd::Ray ray = bd::ScreenPointToRay(*camera, touch.position, input.screenWidth(), input.screenHeight());
+    const bd::Ray ray = camera->ScreenPointToRay(touch.position, engine.screen());
     bd::RaycastHit hit;
     const bool didHit =
         bd::Physics::Raycast(engine, ray, pickDistance.Get(m), bd::LayerMask(target->layer()), hit);

@@ -24,7 +24,7 @@ const bd::ClassInfo& move::Info() {
 
 void move::Started() {
   // Taken once: a later change of the screen width keeps the gain of the start.
-  const int width = bd::TouchInput::Of(engine()).screenWidth();
+  const int width = engine().screen().width;
   movementSpeed = kReferenceWidth / float(width) * kGainFactor;
 }
 

@@ -265,7 +265,7 @@ TEST(DriverTest, AScriptFileIsNamedInItsErrors) {
   const TempDir data;
   const std::string script = data.File("shop.txt");
   std::ofstream(script) << "prefs\n\ncall GameStatus BuyAll\n";
-  const RunResult r = RunGame({"--data-dir", data.path(), "--script", script, "--log", data.File("log")});
+  const RunResult r = RunGame({"--headless", "--data-dir", data.path(), "--script", script, "--log", data.File("log")});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "{\"Kicklvl\":1,\"SkinsChoose\":1}\n");
   EXPECT_TRUE(r.err.starts_with(script + ":3: ")) << r.err;

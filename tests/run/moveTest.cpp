@@ -24,7 +24,7 @@ TEST(moveTest, GainComesFromTheScreenWidthAtStart) {
   for (const auto& [width, gain] : cases) {
     TestGame g(kRunner, TestGame::Options::Screen(width));
     EXPECT_FLOAT_EQ(g.Get<move>("Runner").movementSpeed, gain) << width;
-    g.input().SetScreenSize(100, 100);
+    g.engine().screen() = {100, 100};
     g.Frames(1);
     EXPECT_FLOAT_EQ(g.Get<move>("Runner").movementSpeed, gain) << "kept from the start";
   }

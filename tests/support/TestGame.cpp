@@ -28,7 +28,7 @@ TestGame::TestGame(const std::string& yaml, Options options) {
   for (const auto& [k, v] : options.prefs) prefs_.SetInt(k, v);
   engine_ = std::make_unique<bd::Engine>(bd::EngineServices{&prefs_, &analytics_, "/nonexistent"});
   bd::AddGameSystems(*engine_);
-  input().SetScreenSize(options.screenWidth, options.screenHeight);
+  engine_->screen() = {options.screenWidth, options.screenHeight};
   const bd::SceneLoadResult r = bd::SceneLoader(registry_).LoadString(yaml, "test.yaml");
   for (const std::string& e : r.errors) ADD_FAILURE() << e;
   if (!r.ok()) return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/analytics/Analytics.h"
+#include "platform/core/Screen.h"
 #include "platform/input/TouchInput.h"
 #include "platform/scene/ClassRegistry.h"
 #include "platform/scene/Engine.h"
@@ -19,8 +20,8 @@ class TestGame {
  public:
   struct Options {
     std::vector<const bd::ClassInfo*> extra;  ///< test-only classes the YAML may name
-    int screenWidth = bd::TouchInput::kDefaultWidth;
-    int screenHeight = bd::TouchInput::kDefaultHeight;
+    int screenWidth = bd::Screen::kHeadlessWidth;
+    int screenHeight = bd::Screen::kHeadlessHeight;
     std::map<std::string, int> prefs;  ///< the preference store before the scene starts
 
     static Options Extra(std::vector<const bd::ClassInfo*> classes) {

@@ -25,11 +25,6 @@ const TouchInput& TouchInput::Of(Engine& engine) {
   return t ? *t : none;
 }
 
-void TouchInput::SetScreenSize(int width, int height) {
-  width_ = std::max(1, width);
-  height_ = std::max(1, height);
-}
-
 void TouchInput::Feed(const TouchEvent& event, int framesAhead) {
   const size_t slot = static_cast<size_t>(std::max(0, framesAhead));
   if (queued_.size() <= slot) queued_.resize(slot + 1);
@@ -74,6 +69,7 @@ void TouchInput::Apply(const TouchEvent& e, std::vector<TouchEvent>& deferred) {
     deferred.push_back(e);
     return;
   }
+  for (TouchSink* l : listeners_) l->PushTouch(e);
   Touch* t = FindFinger(e.fingerId);
   switch (e.kind) {
     case TouchEvent::Kind::Down:
@@ -109,13 +105,6 @@ void TouchInput::Apply(const TouchEvent& e, std::vector<TouchEvent>& deferred) {
       changedThisFrame_.push_back(e.fingerId);
       return;
   }
-}
-
-std::optional<Vec2> TouchInput::ResolveScreenPoint(SceneObject& object) const {
-  for (const auto& r : resolvers_) {
-    if (auto p = r(object)) return p;
-  }
-  return std::nullopt;
 }
 
 void TouchInput::Clear() {

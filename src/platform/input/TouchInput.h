@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/input/TouchSink.h"
 #include "platform/math/Vec2.h"
 #include "platform/scene/EngineSystem.h"
 
@@ -26,14 +27,6 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
-/// What a window or a driver script says a finger did, in the order it happened.
-struct TouchEvent {
-  enum class Kind { Down, Move, Hold, Up, Cancel };
-  Kind kind = Kind::Down;
-  int fingerId = 0;
-  Vec2 position;
-};
-
 /// Touch input: a queue of raw finger events, fed by the window's events and by the driver's
 /// `touch` and `tap` commands alike, turned into this frame's touch list at the start of every
 /// frame (frame step 1).
@@ -42,10 +35,8 @@ struct TouchEvent {
 /// arrives, Moved in a frame with movement, Stationary in a frame without, and Ended or Canceled
 /// in the frame its Up or Cancel arrives; the frame after, it is gone. A finger that comes down
 /// and goes up within one frame's events is still Began for one frame and Ended in the next.
-class TouchInput : public EngineSystem {
+class TouchInput : public EngineSystem, public TouchSink {
  public:
-  static constexpr int kDefaultWidth = 1080, kDefaultHeight = 1920;
-
   /// The engine's touch input, or one that never has touches (for engines run without input).
   static const TouchInput& Of(Engine& engine);
   static TouchInput* Find(Engine& engine);
@@ -54,20 +45,14 @@ class TouchInput : public EngineSystem {
 
   /// Queues an event for the frame `framesAhead` frames after the next one starts.
   void Feed(const TouchEvent& event, int framesAhead = 0);
+  /// A window's event: for the next frame.
+  void PushTouch(const TouchEvent& event) override { Feed(event); }
+  /// Also hands every event to `listener` (the canvas UI) in the frame it takes effect, so taps
+  /// from a window and from a script reach buttons the same way.
+  void AddListener(TouchSink& listener) { listeners_.push_back(&listener); }
 
   const std::vector<Touch>& touches() const { return touches_; }
   int touchCount() const { return static_cast<int>(touches_.size()); }
-
-  int screenWidth() const { return width_; }
-  int screenHeight() const { return height_; }
-  void SetScreenSize(int width, int height);
-
-  /// Where a tap on `object` lands on the screen, for objects that are not in the 3D scene (user
-  /// interface elements). The driver asks these first, then projects scene objects through the
-  /// main camera.
-  using ScreenPointResolver = std::function<std::optional<Vec2>(SceneObject& object)>;
-  void AddScreenPointResolver(ScreenPointResolver resolver) { resolvers_.push_back(std::move(resolver)); }
-  std::optional<Vec2> ResolveScreenPoint(SceneObject& object) const;
 
   /// Forgets every finger and queued event.
   void Clear();
@@ -78,9 +63,8 @@ class TouchInput : public EngineSystem {
 
   std::vector<Touch> touches_;
   std::deque<std::vector<TouchEvent>> queued_;  // [0]: the next frame
-  std::vector<int> changedThisFrame_;            // fingers that came down or went up in this batch
-  std::vector<ScreenPointResolver> resolvers_;
-  int width_ = kDefaultWidth, height_ = kDefaultHeight;
+  std::vector<int> changedThisFrame_;
+  std::vector<TouchSink*> listeners_;            // fingers that came down or went up in this batch
 };
 
 }  // namespace bd

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/math/Ray.h"
 #include "platform/math/Vec3.h"
 
 namespace bd {
@@ -10,13 +11,6 @@ namespace bd {
 class Collider;
 class Engine;
 class SceneObject;
-
-/// A half line: an origin and a unit direction.
-struct Ray {
-  Vec3 origin;
-  Vec3 direction;
-  Vec3 At(float distance) const { return origin + direction * distance; }
-};
 
 /// What a ray cast hit.
 struct RaycastHit {

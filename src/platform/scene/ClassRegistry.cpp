@@ -9,6 +9,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 
 namespace bd {
@@ -38,6 +40,8 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add(RigidBody::Info());
   registry.Add(Collider::Info());
   registry.Add(Machine::Info());
+  registry.Add(Image::Info());
+  registry.Add(Button::Info());
 }
 
 }  // namespace bd

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/analytics/Analytics.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/scene/EngineSystem.h"
 #include "platform/scene/ObjectDesc.h"
@@ -50,6 +51,16 @@ class Engine {
   void RunFrames(int n);
 
   Time& time() { return time_; }
+  /// The surface touches and UI are measured on (the headless size unless a window sets it).
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  /// How far the clock has run into the next physics step, 0..1: drawing blends the last two
+  /// stepped poses by it.
+  float stepFraction() const { return float(accumulatorTicks_) / float(kStepTicks); }
+
+  /// Asks the app to stop after this frame (the window was closed).
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
   Prefs& prefs() const { return *services_.prefs; }
   Analytics& analytics() const { return *services_.analytics; }
   const std::string& dataDir() const { return services_.dataDir; }
@@ -80,6 +91,7 @@ class Engine {
 
   EngineServices services_;
   Time time_;
+  Screen screen_;
   std::shared_ptr<const SceneDesc> desc_;
   std::unique_ptr<Scene> scene_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
@@ -90,6 +102,7 @@ class Engine {
   long long accumulatorTicks_ = 0;
   long long totalTicks_ = 0;
   bool reloadRequested_ = false;
+  bool quitRequested_ = false;
 };
 
 }  // namespace bd

@@ -27,6 +27,8 @@ class ObjectRef {
   /// The object, or nullptr when unset or destroyed.
   SceneObject* Get() const;
   bool IsSet() const { return Get() != nullptr; }
+  /// Whether the handle was ever pointed at an object (it may be absent since).
+  bool WasSet() const { return generation_ != 0; }
   explicit operator bool() const { return IsSet(); }
   /// The object; raises the missing-reference error when absent.
   SceneObject& operator*() const;

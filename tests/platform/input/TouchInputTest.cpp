@@ -75,13 +75,4 @@ TEST(TouchInputTest, StrayEventsOfUnknownFingers) {
   });
 }
 
-TEST(TouchInputTest, ScreenSizeDefaultsToAPortraitPhoneAndStaysPositive) {
-  TouchInput in;
-  EXPECT_EQ(in.screenWidth(), 1080);
-  EXPECT_EQ(in.screenHeight(), 1920);
-  in.SetScreenSize(0, -5);
-  EXPECT_EQ(in.screenWidth(), 1);
-  EXPECT_EQ(in.screenHeight(), 1);
-}
-
 }  // namespace

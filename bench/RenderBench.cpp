@@ -1,0 +1,131 @@
+// Drawing the level at the phone's resolution (1080 x 1920) through the offscreen driver, with
+// software rendering on two threads: frames per second and CPU time per frame (all threads of
+// the process, the rasteriser's included).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <sstream>
+
+#include "app/App.h"
+#include "app/GameSetup.h"
+#include "backends/gl/GlRenderSystem.h"
+#include "backends/sdl/SdlVideo.h"
+#include "backends/yaml/SceneLoader.h"
+#include "platform/analytics/Analytics.h"
+#include "platform/core/Log.h"
+#include "platform/scene/ClassRegistry.h"
+#include "platform/scene/Engine.h"
+#include "platform/storage/Prefs.h"
+
+namespace bd {
+namespace {
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+/// A level as the track builder and spawners leave it, for as long as this tree has no builder:
+/// 19 track segments, 18 rows of 12 cubes, 40 balls, 20 obstacles, a conveyor, world labels.
+std::string StandInLevel() {
+  std::ostringstream y;
+  y << "settings: {fogColor: [57, 171, 255, 100]}\nobjects:\n";
+  y << "  - {name: Cam, tag: MainCamera, position: [0, 7, -9], rotation: [25, 0, 0], components: "
+       "[{Camera: {backgroundColor: [57, 171, 255, 100]}}]}\n";
+  for (int s = 0; s < 19; ++s) {
+    y << "  - {name: Seg" << s << ", position: [0, -0.5, " << s * 20 + 10
+      << "], scale: [6, 1, 20], components: [{Renderer: {color: [230, 230, 240, 255], texture: checker, "
+         "tiling: [3, 10]}}]}\n";
+  }
+  for (int r = 0; r < 18; ++r) {
+    for (int c = 0; c < 12; ++c) {
+      y << "  - {name: Cube" << r << "_" << c << ", position: [" << -2.2 + (c % 6) * 0.9 << ", 0.25, "
+        << 15 + r * 20 + (c / 6) * 0.9 << "], scale: [0.5, 0.5, 0.5], components: [{Renderer: {color: ["
+        << (c * 40) % 255 << ", 120, 200, 255]}}]}\n";
+    }
+  }
+  for (int b = 0; b < 40; ++b) {
+    y << "  - {name: Ball" << b << ", position: [" << (b % 5) - 2 << ", 0.4, " << 12 + b * 9
+      << "], scale: [0.8, 0.8, 0.8], components: [{Renderer: {mesh: sphere, color: [250, 200, 40, 255]}}]}\n";
+  }
+  for (int o = 0; o < 20; ++o) {
+    y << "  - {name: Obs" << o << ", position: [" << (o % 3) - 1 << ", 0.5, " << 25 + o * 18
+      << "], components: [{Renderer: {mesh: cylinder, color: [220, 50, 50, 255]}}]}\n";
+  }
+  y << "  - {name: Belt, position: [0, -0.45, 200], scale: [2, 1, 400], components: [{Renderer: {mesh: plane, "
+       "texture: stripes, tiling: [1, 100]}}]}\n";
+  for (int l = 0; l < 5; ++l) {
+    y << "  - {name: Word" << l << ", position: [0, 2, " << 10 + l * 30
+      << "], components: [{Label: {text: \"Parfait!\", size: 80, world: true}}]}\n";
+  }
+  y << "  - name: Canvas\n    children:\n";
+  y << "      - {name: Score, position: [0, 850, 0], components: [{Label: {text: \"12345\", size: 96}}]}\n";
+  y << "      - {name: Bar, position: [0, 780, 0], components: [{Slider: {value: 0.4}}]}\n";
+  y << "      - {name: Panel, position: [0, -700, 0], components: [{Image: {size: [900, 300], color: [0, 0, 0, "
+       "128]}}]}\n";
+  y << "      - {name: Kick, position: [-250, -700, 0], components: [{Button: {}}, {Label: {text: \"LVL 1\"}}]}\n";
+  return y.str();
+}
+
+void RenderScene(benchmark::State& state, const SceneLoadResult& scene) {
+  setenv("LP_NUM_THREADS", "2", 0);
+  Log::SetQuiet(true);
+  std::string error;
+  auto video = SdlVideo::Open({1080, 1920, true, "bench"}, error);
+  if (!video) {
+    state.SkipWithError(("offscreen video: " + error).c_str());
+    return;
+  }
+  if (!scene.ok()) {
+    state.SkipWithError("the scene does not load");
+    return;
+  }
+  MemoryPrefs prefs;
+  MemoryAnalytics analytics;
+  auto engine = std::make_unique<Engine>(EngineServices{&prefs, &analytics, "/nonexistent"});
+  auto owned = GlRenderSystem::Create(*video, error);
+  if (!owned) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  GlRenderSystem& renderer = *owned;
+  renderer.SetPresentEveryFrame(false);
+  engine->screen() = video->drawableSize();
+  AddGameSystems(*engine);
+  engine->AddSystem(std::move(owned));
+  engine->LoadScene(scene.desc);
+  engine->RunFrames(3);
+  for (int i = 0; i < 3; ++i) renderer.DrawAndFinish(*engine);  // glyphs baked, buffers warm
+
+  const double cpu0 = ProcessCpuSeconds();
+  for (auto _ : state) {
+    renderer.DrawAndFinish(*engine);
+    video->SwapBuffers();
+  }
+  const double frames = double(state.iterations());
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_per_frame"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / frames;
+  state.counters["samples"] = video->samples();
+  engine.reset();
+  Log::SetQuiet(false);
+}
+
+void BM_RenderStandInLevel(benchmark::State& state) {
+  ClassRegistry registry;
+  RegisterAllClasses(registry);
+  RenderScene(state, SceneLoader(registry).LoadString(StandInLevel(), "stand-in level"));
+}
+BENCHMARK(BM_RenderStandInLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_RenderLevelScene(benchmark::State& state) {
+  ClassRegistry registry;
+  RegisterAllClasses(registry);
+  RenderScene(state, SceneLoader(registry).LoadFile(DefaultScenePath()));
+}
+BENCHMARK(BM_RenderLevelScene)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+}  // namespace
+}  // namespace bd

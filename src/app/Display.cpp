@@ -1,0 +1,58 @@
+#include "app/Display.h"
+
+#include "app/Driver.h"
+#include "backends/gl/GlRenderSystem.h"
+#include "backends/sdl/SdlInputSystem.h"
+#include "backends/sdl/SdlVideo.h"
+#include "platform/scene/Engine.h"
+
+namespace bd {
+
+std::unique_ptr<Display> Display::Open(const Options& options, std::string& error) {
+  VideoOptions vo;
+  vo.width = options.width;
+  vo.height = options.height;
+  vo.offscreen = options.offscreen;
+  std::unique_ptr<Display> d(new Display());
+  d->video_ = SdlVideo::Open(vo, error);
+  if (!d->video_) return nullptr;
+  d->ownedRenderer_ = GlRenderSystem::Create(*d->video_, error);
+  if (!d->ownedRenderer_) return nullptr;
+  d->renderer_ = d->ownedRenderer_.get();
+  // Nobody sees an offscreen surface: it is drawn only when a screenshot asks.
+  d->renderer_->SetPresentEveryFrame(!d->video_->offscreen());
+  return d;
+}
+
+Display::~Display() = default;
+
+bool Display::visible() const { return !video_->offscreen(); }
+
+void Display::AddInputSystem(Engine& engine, TouchSink& sink) {
+  engine.screen() = video_->drawableSize();
+  engine.AddSystem(std::make_unique<SdlInputSystem>(*video_, sink));
+}
+
+void Display::AddRenderSystem(Engine& engine) {
+  if (ownedRenderer_) engine.AddSystem(std::move(ownedRenderer_));
+}
+
+bool Display::Screenshot(Engine& engine, const std::string& path, std::string& error) {
+  return renderer_->Screenshot(engine, path, error);
+}
+
+void Display::AddCommands(Driver& driver) {
+  driver.AddCommand("screenshot", "screenshot FILE", 1, 1, [this, &driver](const Driver::Args& a) {
+    std::string error;
+    if (!Screenshot(driver.engine(), a[0], error)) throw Driver::Failure{error};
+  });
+}
+
+void AddHeadlessScreenshotCommand(Driver& driver) {
+  driver.AddCommand("screenshot", "screenshot FILE", 1, 1, [](const Driver::Args&) {
+    throw Driver::Failure{"screenshot needs a display: run without --headless (SDL_VIDEODRIVER=offscreen "
+                          "draws without one)"};
+  });
+}
+
+}  // namespace bd

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace bd {
+
+/// The shaders of the renderer, written once for GL 3.3 core and GLES 3.0: only the first line
+/// differs. Vertex inputs use fixed locations (see GlRenderSystem.cpp).
+extern const char* const kMeshVertexShader;
+extern const char* const kMeshFragmentShader;
+extern const char* const kUiVertexShader;
+extern const char* const kUiFragmentShader;
+
+/// Compiles and links a program; 0 with `error` holding the driver's log on failure.
+GLuint BuildProgram(const char* vertex, const char* fragment, bool gles, std::string& error);
+
+}  // namespace bd

@@ -1,0 +1,15 @@
+#include "backends/sdl/SdlInputSystem.h"
+
+#include "backends/sdl/SdlVideo.h"
+#include "platform/scene/Engine.h"
+
+namespace bd {
+
+void SdlInputSystem::BeginFrame(Engine& engine) {
+  video_.PumpEvents(sink_);
+  // Touches of this frame are in pixels of the size the window has now.
+  engine.screen() = video_.drawableSize();
+  if (video_.closeRequested()) engine.RequestQuit();
+}
+
+}  // namespace bd

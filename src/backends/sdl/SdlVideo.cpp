@@ -1,0 +1,159 @@
+#include "backends/sdl/SdlVideo.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "backends/sdl/SdlTouchTranslator.h"
+
+namespace bd {
+
+struct SdlVideo::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool offscreen = false;
+  bool gles = false;
+  int samples = 0;
+  bool closeRequested = false;
+  SdlTouchTranslator touches;
+
+  ~Impl() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+namespace {
+
+struct ContextConfig {
+  bool gles;
+  int samples;
+};
+
+void SetAttributes(const ContextConfig& c) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, c.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, c.gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, c.samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, c.samples);
+}
+
+}  // namespace
+
+std::unique_ptr<SdlVideo> SdlVideo::Open(const VideoOptions& options, std::string& error) {
+  const bool driverChosen = options.offscreen || std::getenv("SDL_VIDEODRIVER") != nullptr;
+  // Without a display SDL would quietly fall back to its offscreen driver: a window nobody sees.
+  if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    error = "DISPLAY and WAYLAND_DISPLAY are not set";
+    return nullptr;
+  }
+  if (options.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  // The mouse is turned into finger 0 by us, and a finger must not also arrive as a mouse.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  impl->offscreen = driver == "offscreen";
+  if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+    error = "no window system answered";
+    return nullptr;
+  }
+
+  // 4x multisampling unless BURROWDASH_MSAA says otherwise (0 turns it off: at 1080 x 1920 on a
+  // software rasteriser it costs more than a third of the frame).
+  const char* msaa = std::getenv("BURROWDASH_MSAA");
+  const int s = msaa ? std::clamp(std::atoi(msaa), 0, 16) : 4;
+  const ContextConfig configs[] = {{false, s}, {false, 0}, {true, s}, {true, 0}};
+  std::string lastError = "no OpenGL 3.3 or GLES 3.0 context";
+  for (const ContextConfig& c : configs) {
+    SetAttributes(c);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+    if (impl->offscreen) flags &= ~Uint32(SDL_WINDOW_RESIZABLE);
+    SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                     options.width, options.height, flags);
+    if (!w) {
+      lastError = SDL_GetError();
+      continue;
+    }
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    if (!ctx) {
+      lastError = SDL_GetError();
+      SDL_DestroyWindow(w);
+      continue;
+    }
+    impl->window = w;
+    impl->context = ctx;
+    impl->gles = c.gles;
+    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &impl->samples) != 0) impl->samples = 0;
+    break;
+  }
+  if (!impl->context) {
+    error = lastError;
+    return nullptr;
+  }
+  // Pacing is ours (the target frame rate), not the display's.
+  SDL_GL_SetSwapInterval(0);
+  return std::unique_ptr<SdlVideo>(new SdlVideo(std::move(impl)));
+}
+
+SdlVideo::SdlVideo(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlVideo::~SdlVideo() = default;
+
+void SdlVideo::PumpEvents(TouchSink& sink) {
+  SDL_Event e;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(impl_->window, &ww, &wh);
+  const Screen window{ww, wh};
+  const Screen drawable = drawableSize();
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) {
+      impl_->closeRequested = true;
+    } else if (e.type == SDL_WINDOWEVENT) {
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) impl_->closeRequested = true;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) impl_->touches.CancelMouse(sink);
+    } else {
+      impl_->touches.Translate(e, window, drawable, sink);
+    }
+  }
+}
+
+bool SdlVideo::closeRequested() const { return impl_->closeRequested; }
+
+Screen SdlVideo::drawableSize() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+  return {w, h};
+}
+
+void SdlVideo::SwapBuffers() { SDL_GL_SwapWindow(impl_->window); }
+bool SdlVideo::offscreen() const { return impl_->offscreen; }
+bool SdlVideo::gles() const { return impl_->gles; }
+int SdlVideo::samples() const { return impl_->samples; }
+std::string SdlVideo::driver() const { return SDL_GetCurrentVideoDriver(); }
+
+unsigned long SdlVideo::x11Window() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(impl_->window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    return static_cast<unsigned long>(info.info.x11.window);
+  }
+#endif
+  return 0;
+}
+
+}  // namespace bd

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Screen.h"
+
+namespace bd {
+
+class TouchSink;
+
+/// What to open: a window on the display, or a surface of SDL's offscreen driver (no display
+/// needed; for screenshots, tests and benchmarks).
+struct VideoOptions {
+  int width = 540;   ///< screen coordinates; a high-DPI window has more pixels
+  int height = 960;
+  bool offscreen = false;
+  std::string title = "Burrowdash";
+};
+
+/// The SDL window (or offscreen surface) with its GL context. One per process at a time: it owns
+/// SDL's video subsystem. The context is OpenGL 3.3 core where the driver has it, else GLES 3.0;
+/// 4x multisampled where available.
+class SdlVideo {
+ public:
+  /// Opens the video; on failure returns nullptr and says why in `error` (no display, no GL).
+  static std::unique_ptr<SdlVideo> Open(const VideoOptions& options, std::string& error);
+  ~SdlVideo();
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+
+  /// Handles pending window events: touches and the mouse go to `sink`, a close request is
+  /// remembered.
+  void PumpEvents(TouchSink& sink);
+  bool closeRequested() const;
+  /// The drawable size in pixels, as it is now (the window may have been resized).
+  Screen drawableSize() const;
+  void SwapBuffers();
+
+  bool offscreen() const;
+  /// True for a GLES 3.0 context, false for desktop GL 3.3 core.
+  bool gles() const;
+  int samples() const;
+  /// "x11", "offscreen", "wayland", ...
+  std::string driver() const;
+  /// The native window id under X11 (0 elsewhere), for tests that drive the window.
+  unsigned long x11Window() const;
+
+ private:
+  struct Impl;
+  explicit SdlVideo(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace bd

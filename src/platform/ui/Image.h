@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/math/Rgba.h"
+#include "platform/math/Vec2.h"
+#include "platform/scene/ClassBuilder.h"
+
+namespace bd {
+
+/// A flat rectangle on the canvas (a panel or a plain image), centred on its object's world x, y
+/// in canvas units. Its size grows with the object's scale. Drawn in scene order, so later
+/// objects cover earlier ones; unless `blocksTaps` is off it also stops taps reaching buttons
+/// drawn before it.
+class Image : public Component {
+  BD_COMPONENT(Image)
+
+ public:
+  Vec2 size{100, 100};  ///< canvas units
+  Rgba color = Rgba::White();
+  bool blocksTaps = true;
+};
+
+}  // namespace bd

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/core/Screen.h"
+#include "platform/math/Vec2.h"
+
+namespace bd {
+
+class Button;
+class Scene;
+class SceneObject;
+
+/// An axis-aligned rectangle in canvas units.
+struct UiRect {
+  Vec2 centre;
+  Vec2 half;
+
+  bool Contains(Vec2 p) const;
+};
+
+/// The canvas rectangle of a UI element of `size` on `object`: centred on the object's world x, y,
+/// scaled by its scale. UI ignores rotation.
+UiRect UiRectOf(const SceneObject& object, Vec2 size);
+
+/// Visits every active object in drawing order: scene order, parents before their children.
+/// Screen UI is drawn in this order, so later objects cover earlier ones.
+void ForEachInDrawOrder(const Scene& scene, const std::function<void(SceneObject&)>& visit);
+
+/// The button a tap at `canvasPoint` reaches: the topmost live button whose target area holds
+/// the point, unless a tap-blocking image lies above it. nullptr when none.
+Button* UiHitTest(const Scene& scene, Vec2 canvasPoint);
+
+/// Whether the object is drawn on the canvas (an image, button, slider or screen label).
+bool IsScreenUi(const SceneObject& object);
+
+/// Where a tap on the object lands, in screen pixels: a canvas element's centre, or a world
+/// object's position seen through the main camera. False when there is nothing to aim at (a
+/// world object with no main camera, or one behind it).
+bool ScreenPointOf(const SceneObject& object, const Screen& screen, Vec2& point);
+
+}  // namespace bd

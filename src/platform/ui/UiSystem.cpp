@@ -1,0 +1,51 @@
+#include "platform/ui/UiSystem.h"
+
+#include "platform/scene/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiLayout.h"
+
+namespace bd {
+
+void UiSystem::PushTouch(const TouchEvent& event) { pending_.push_back(event); }
+
+void UiSystem::BeginFrame(Engine& engine) {
+  std::vector<TouchEvent> events;
+  events.swap(pending_);
+  for (const TouchEvent& e : events) Handle(engine, e);
+}
+
+void UiSystem::SceneUnloading(Scene&) {
+  pending_.clear();
+  pressed_.clear();
+}
+
+void UiSystem::Handle(Engine& engine, const TouchEvent& e) {
+  const Vec2 point = CanvasMap(engine.screen()).ToCanvas(e.position);
+  Button* under = UiHitTest(engine.scene(), point);
+  if (e.kind == TouchEvent::Kind::Down) {
+    if (under) {
+      under->SetPressed(true);
+      pressed_[e.fingerId] = ObjectRef(&under->object());
+    }
+    return;
+  }
+  auto it = pressed_.find(e.fingerId);
+  if (it == pressed_.end()) return;
+  SceneObject* o = it->second.Get();
+  Button* pressed = o ? o->TryGet<Button>() : nullptr;
+  if (!pressed) {
+    pressed_.erase(it);
+    return;
+  }
+  const bool over = under == pressed;
+  if (e.kind == TouchEvent::Kind::Move) {
+    pressed->SetPressed(over);
+    return;
+  }
+  pressed->SetPressed(false);
+  pressed_.erase(it);
+  if (e.kind == TouchEvent::Kind::Up && over) Scene::Guard(*pressed, "Tap", [&] { pressed->Tap(); });
+}
+
+}  // namespace bd
