@@ -143,12 +143,16 @@ call GameStatus GAStart
 
   const RunResult events = RunGame({"events", "--data-dir", data.path()});
   ASSERT_EQ(events.status, 0) << events.err;
+  // The flow reports each level start (level 1, then level 2 after the reload), then the call.
   const auto lines = Lines(events.out);
-  ASSERT_EQ(lines.size(), 1u) << events.out;
-  const auto event = nlohmann::json::parse(lines[0]);
-  EXPECT_EQ(event.at("progression"), "Level 2");
-  EXPECT_EQ(event.at("status"), "Start");
-  EXPECT_FALSE(event.contains("score"));
+  ASSERT_EQ(lines.size(), 3u) << events.out;
+  EXPECT_EQ(nlohmann::json::parse(lines[0]).at("progression"), "Level 1");
+  for (size_t i = 1; i < 3; ++i) {
+    const auto event = nlohmann::json::parse(lines[i]);
+    EXPECT_EQ(event.at("progression"), "Level 2");
+    EXPECT_EQ(event.at("status"), "Start");
+    EXPECT_FALSE(event.contains("score"));
+  }
 
   // A later launch starts where the player left off.
   const RunResult again = RunScript(data.path(), "text StartLevelText\n");

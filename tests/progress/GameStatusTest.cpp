@@ -58,7 +58,10 @@ TEST(GameStatusStartTest, FirstLaunchStoresOnlyTheKickLevelAndTheChosenSkin) {
   EXPECT_EQ(game.prefs.All(), (Store{{"Kicklvl", 1}, {"SkinsChoose", 1}}));
   EXPECT_EQ(GameStatus::instance, &hub);
   EXPECT_EQ(game.analytics.initializeCount, 1);
-  EXPECT_TRUE(game.analytics.events.empty());
+  // The level's flow reports the start of the level; nothing else is sent.
+  ASSERT_EQ(game.analytics.events.size(), 1u);
+  EXPECT_EQ(game.analytics.events[0].status, bd::ProgressionStatus::Start);
+  EXPECT_EQ(game.analytics.events[0].progression, "Level 1");
   EXPECT_EQ(game.engine().time().targetFrameRate(), 60);
 
   EXPECT_EQ(hub.Kicklvl, 1);
@@ -196,6 +199,7 @@ TEST(GameStatusProgressionTest, EventsCarryTheLevelCounter) {
   bdtest::WriteBytes(game.SavePath(), EncodePlayer(Player(12), kGameLibraryName));
   game.LoadLevel();
   ASSERT_EQ(levelPlayer::thelevel, 12);
+  game.analytics.events.clear();  // the flow's own start event
 
   game.Call("GameStatus", "GAStart");
   game.Call("GameStatus", "GAComplete", 0);
