@@ -94,21 +94,6 @@ void PlayInWindow(Engine& engine) {
   }
 }
 
-bool ParseSize(const std::string& text, int& w, int& h) {
-  const size_t x = text.find('x');
-  if (x == std::string::npos) return false;
-  try {
-    size_t used = 0;
-    w = std::stoi(text.substr(0, x), &used);
-    if (used != x) return false;
-    h = std::stoi(text.substr(x + 1), &used);
-    if (used != text.size() - x - 1) return false;
-  } catch (const std::exception&) {
-    return false;
-  }
-  return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
-}
-
 }  // namespace
 
 int RunGame(const AppOptions& options) {
@@ -250,8 +235,8 @@ int Main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
-  if (!size.empty() && !ParseSize(size, options.width, options.height)) {
-    std::cerr << "--size: \"" << size << "\" is not WxH (16 to 8192 each, e.g. 540x960)\n";
+  if (!size.empty() && !ParseScreenSize(size, options.width, options.height)) {
+    std::cerr << "--size: \"" << size << "\" is not WIDTHxHEIGHT, like 540x960\n";
     return 2;
   }
   const std::string& dir = toolDataDir.empty() ? options.dataDir : toolDataDir;
