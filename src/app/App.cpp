@@ -192,7 +192,7 @@ bool ParseScreenSize(const std::string& text, int& width, int& height) {
   if (x == std::string::npos) return false;
   auto whole = [](std::string_view s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && out >= 1 && out <= 16384;
+    return ec == std::errc() && p == s.data() + s.size() && out >= 16 && out <= 8192;
   };
   return whole(std::string_view(text).substr(0, x), width) && whole(std::string_view(text).substr(x + 1), height);
 }
