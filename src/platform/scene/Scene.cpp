@@ -375,6 +375,7 @@ void Scene::DestroyNow(SceneObject& object) {
   auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
   object.parent_ = nullptr;
+  object.MarkMoved();
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) Unlink(**it);
 }
 

@@ -49,25 +49,44 @@ void SceneObject::SetActive(bool active) {
   if (!parent_ || parent_->ActiveInHierarchy()) scene_->ActivationChanged(*this);
 }
 
-Mat4 SceneObject::LocalToWorld() const {
-  const Mat4 local = Mat4::Trs(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->LocalToWorld() * local : local;
+void SceneObject::MarkMoved() {
+  if (worldStale_) return;
+  worldStale_ = true;
+  for (SceneObject* c : children_) c->MarkMoved();
 }
 
-Vec3 SceneObject::position() const {
-  return parent_ ? parent_->LocalToWorld().TransformPoint(localPosition_) : localPosition_;
+void SceneObject::UpdateWorld() const {
+  const Mat4 local = Mat4::Trs(localPosition_, localRotation_, localScale_);
+  if (parent_) {
+    world_ = parent_->LocalToWorld() * local;
+    worldRotation_ = parent_->rotation() * localRotation_;
+  } else {
+    world_ = local;
+    worldRotation_ = localRotation_;
+  }
+  worldStale_ = false;
 }
+
+const Mat4& SceneObject::LocalToWorld() const {
+  if (worldStale_) UpdateWorld();
+  return world_;
+}
+
+Vec3 SceneObject::position() const { return LocalToWorld().Translation(); }
 
 void SceneObject::SetPosition(Vec3 world) {
   localPosition_ = parent_ ? parent_->LocalToWorld().AffineInverse().TransformPoint(world) : world;
+  MarkMoved();
 }
 
 Quat SceneObject::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (worldStale_) UpdateWorld();
+  return worldRotation_;
 }
 
 void SceneObject::SetRotation(Quat world) {
   localRotation_ = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world;
+  MarkMoved();
 }
 
 Vec3 SceneObject::lossyScale() const {
@@ -82,6 +101,7 @@ void SceneObject::Rotate(Vec3 eulerDegrees, bool local) {
   const Quat q = Quat::FromEuler(eulerDegrees);
   if (local) {
     localRotation_ = (localRotation_ * q).Normalized();
+    MarkMoved();
   } else {
     SetRotation((q * rotation()).Normalized());
   }
@@ -101,6 +121,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = parent;
   (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
+  MarkMoved();
 
   if (keepWorld) {
     SetPosition(worldPos);
@@ -108,6 +129,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::One();
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+    MarkMoved();
   }
   if (wasActive != ActiveInHierarchy()) scene_->ActivationChanged(*this);
 }

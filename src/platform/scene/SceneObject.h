@@ -56,9 +56,18 @@ class SceneObject {
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quat r) { localRotation_ = r; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    MarkMoved();
+  }
+  void SetLocalRotation(Quat r) {
+    localRotation_ = r;
+    MarkMoved();
+  }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    MarkMoved();
+  }
 
   Vec3 position() const;
   void SetPosition(Vec3 world);
@@ -66,7 +75,8 @@ class SceneObject {
   void SetRotation(Quat world);
   /// The world scale as far as a rotated, scaled chain allows (the product of local scales).
   Vec3 lossyScale() const;
-  Mat4 LocalToWorld() const;
+  /// The world matrix, kept until this object or one above it moves.
+  const Mat4& LocalToWorld() const;
   /// Local axes in world space.
   Vec3 forward() const { return rotation().Rotate({0, 0, 1}); }
   Vec3 right() const { return rotation().Rotate({1, 0, 0}); }
@@ -112,6 +122,10 @@ class SceneObject {
   explicit SceneObject(Scene& scene);
   /// Adds a component without any hook: the scene builds whole trees first, then wakes them.
   Component& AttachComponent(const ClassInfo& cls);
+  /// The local pose changed: the cached world pose of this subtree is stale. A stale object's
+  /// descendants are always stale too, so the walk stops at the first one already marked.
+  void MarkMoved();
+  void UpdateWorld() const;
 
   Scene* scene_;
   ObjectTable::Id id_{};
@@ -126,6 +140,9 @@ class SceneObject {
   Vec3 localScale_ = Vec3::One();
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
+  mutable Mat4 world_;
+  mutable Quat worldRotation_;
+  mutable bool worldStale_ = true;
   std::vector<std::unique_ptr<Component>> components_;
 };
 
