@@ -45,7 +45,7 @@ int CubeRandomObstacl2::GetRandom(int unused) {
 
 bd::Vec3 CubeRandomObstacl2::GetRandomPoint(int number, int lmr) {
   (void)lmr;
-  return {kLateralX, 0, cuberow::PickedSlotZ(number)};
+  return {lateralX_, 0, cuberow::PickedSlotZ(number)};
 }
 
 }  // namespace game

@@ -15,6 +15,7 @@ class CubeRandomObstacl2 : public bd::Behaviour {
   BD_COMPONENT(CubeRandomObstacl2)
 
  public:
+  CubeRandomObstacl2() = default;
   void Started() override;
 
   /// Waits a second of game time, then generates numberOfCube more slots.
@@ -34,6 +35,13 @@ class CubeRandomObstacl2 : public bd::Behaviour {
   int lastNumber1 = 0;
   /// The last pick.
   int lastNumber2 = 0;
+
+ protected:
+  /// For a row of the same rules on another line (CubeRandomObstacl3).
+  explicit CubeRandomObstacl2(float lateralX) : lateralX_(lateralX) {}
+
+ private:
+  float lateralX_ = kLateralX;
 };
 
 }  // namespace game

@@ -1,39 +1,16 @@
 #pragma once
 
-#include <vector>
-
-#include "platform/math/Vec3.h"
-#include "platform/scene/ClassBuilder.h"
-#include "platform/scene/TemplateRef.h"
+#include "level/CubeRandomObstacl2.h"
 
 namespace game {
 
-/// A cube row whose slots (z 9..11, 31..33, 54..56) take templates 1 to 3 without repeating the
-/// first: three slots use three different templates, a fourth repeats the second's. Every cube
-/// sits on the centre line. Never hides anything.
-class CubeRandomObstacl3 : public bd::Behaviour {
+/// The row of CubeRandomObstacl2 on the centre line: slots (z 9..11, 31..33, 54..56) take
+/// templates 1 to 3 without repeating the first, every cube at x = 0. Never hides anything.
+class CubeRandomObstacl3 : public CubeRandomObstacl2 {
   BD_COMPONENT(CubeRandomObstacl3)
 
  public:
-  void Started() override;
-
-  /// Waits a second of game time, then generates numberOfCube more slots.
-  void ExampleCoroutine();
-  void GenerateCubeObjects(int numberOfCubes);
-  /// `unused` has no effect.
-  int GetRandom(int unused);
-  bd::Vec3 GetRandomPoint(int number, int lmr);
-
-  static constexpr float kLateralX = 0.0f;
-
-  std::vector<bd::TemplateRef> CubeEmp;
-  bd::ObjectRef tmpCube;
-  int numberOfCube = 0;
-  int RandomOption = 0;
-  /// The build's first pick (0 before it).
-  int lastNumber1 = 0;
-  /// The last pick.
-  int lastNumber2 = 0;
+  CubeRandomObstacl3() : CubeRandomObstacl2(0.0f) {}
 };
 
 }  // namespace game
