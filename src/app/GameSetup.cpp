@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/Driver.h"
-#include "app/InspectCommands.h"
+#include "app/QueryCommands.h"
 #include "backends/yaml/AnimationSection.h"
 #include "app/InputCommands.h"
 #include "app/MachineCommands.h"
@@ -40,7 +40,7 @@ void AddGameSystems(Engine& engine, const std::function<void(TouchSink&)>& addIn
 }
 
 void AddGameCommands(Driver& driver) {
-  AddInspectCommands(driver);
+  AddQueryCommands(driver);
   AddInputCommands(driver);
   AddMachineCommands(driver);
 }

@@ -1,4 +1,4 @@
-#include "app/InspectCommands.h"
+#include "app/QueryCommands.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@
 
 namespace bd {
 
-void AddInspectCommands(Driver& driver) {
+void AddQueryCommands(Driver& driver) {
   driver.AddCommand("positions", "positions TAG", 1, 1, [&driver](const Driver::Args& a) {
     // Tag order is the order the objects were made or tagged, so a build reads front to back.
     std::string line;

@@ -6,6 +6,6 @@ class Driver;
 
 /// Driver queries over what the level generation builds: positions of a tag, material colours
 /// and component switches (docs/driver.md).
-void AddInspectCommands(Driver& driver);
+void AddQueryCommands(Driver& driver);
 
 }  // namespace bd
