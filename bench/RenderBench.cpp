@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -15,6 +16,7 @@
 #include "backends/yaml/SceneLoader.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Log.h"
+#include "platform/input/TouchInput.h"
 #include "platform/scene/ClassRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"
@@ -70,7 +72,8 @@ std::string StandInLevel() {
   return y.str();
 }
 
-void RenderScene(benchmark::State& state, const SceneLoadResult& scene) {
+/// Draws the loaded scene after `play` has run it for a while; every iteration draws the same state.
+void RenderScene(benchmark::State& state, const SceneLoadResult& scene, const std::function<void(Engine&)>& play) {
   setenv("LP_NUM_THREADS", "2", 0);
   Log::SetQuiet(true);
   std::string error;
@@ -97,7 +100,7 @@ void RenderScene(benchmark::State& state, const SceneLoadResult& scene) {
   AddGameSystems(*engine);
   engine->AddSystem(std::move(owned));
   engine->LoadScene(scene.desc);
-  engine->RunFrames(3);
+  play(*engine);
   for (int i = 0; i < 3; ++i) renderer.DrawAndFinish(*engine);  // glyphs baked, buffers warm
 
   const double cpu0 = ProcessCpuSeconds();
@@ -116,14 +119,24 @@ void RenderScene(benchmark::State& state, const SceneLoadResult& scene) {
 void BM_RenderStandInLevel(benchmark::State& state) {
   ClassRegistry registry;
   RegisterAllClasses(registry);
-  RenderScene(state, SceneLoader(registry).LoadString(StandInLevel(), "stand-in level"));
+  RenderScene(state, SceneLoader(registry).LoadString(StandInLevel(), "stand-in level"),
+              [](Engine& e) { e.RunFrames(3); });
 }
 BENCHMARK(BM_RenderStandInLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_RenderLevelScene(benchmark::State& state) {
   ClassRegistry registry;
   RegisterAllClasses(registry);
-  RenderScene(state, SceneLoader(registry).LoadFile(DefaultScenePath()));
+  // The shipped level as a player sees it: built, started with a tap, three seconds into the run.
+  RenderScene(state, SceneLoader(registry).LoadFile(DefaultScenePath()), [](Engine& e) {
+    e.RunFrames(3);
+    TouchInput* input = TouchInput::Find(e);
+    const Vec2 at{float(e.screen().width) / 2, float(e.screen().height) * 0.8f};
+    if (input) input->Feed({TouchEvent::Kind::Down, 0, at});
+    e.RunFrames(2);
+    if (input) input->Feed({TouchEvent::Kind::Up, 0, at});
+    e.RunFrames(180);
+  });
 }
 BENCHMARK(BM_RenderLevelScene)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
