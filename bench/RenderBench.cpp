@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "app/App.h"
 #include "app/GameSetup.h"
@@ -125,6 +126,7 @@ void BM_RenderStandInLevel(benchmark::State& state) {
 BENCHMARK(BM_RenderStandInLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_RenderLevelScene(benchmark::State& state) {
+  setenv("BURROWDASH_MSAA", std::to_string(state.range(0)).c_str(), 1);
   ClassRegistry registry;
   RegisterAllClasses(registry);
   // The shipped level as a player sees it: built, started with a tap, three seconds into the run.
@@ -137,8 +139,11 @@ void BM_RenderLevelScene(benchmark::State& state) {
     if (input) input->Feed({TouchEvent::Kind::Up, 0, at});
     e.RunFrames(180);
   });
+  unsetenv("BURROWDASH_MSAA");
 }
-BENCHMARK(BM_RenderLevelScene)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+// The argument is the multisampling forced through BURROWDASH_MSAA: 0 (the default at this size)
+// and 4.
+BENCHMARK(BM_RenderLevelScene)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 }  // namespace
 }  // namespace bd
