@@ -17,6 +17,7 @@
 #include "backends/yaml/SceneLoader.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/input/TouchInput.h"
 #include "platform/scene/ClassRegistry.h"
 #include "platform/scene/Engine.h"
@@ -129,21 +130,29 @@ void BM_RenderLevelScene(benchmark::State& state) {
   setenv("BURROWDASH_MSAA", std::to_string(state.range(0)).c_str(), 1);
   ClassRegistry registry;
   RegisterAllClasses(registry);
-  // The shipped level as a player sees it: built, started with a tap, three seconds into the run.
-  RenderScene(state, SceneLoader(registry).LoadFile(DefaultScenePath()), [](Engine& e) {
+  // The shipped level as a player sees it: built, started with a tap, some seconds into the run.
+  const int seconds = int(state.range(1));
+  Random::Seed(5);  // the same level every time
+  RenderScene(state, SceneLoader(registry).LoadFile(DefaultScenePath()), [seconds](Engine& e) {
     e.RunFrames(3);
     TouchInput* input = TouchInput::Find(e);
     const Vec2 at{float(e.screen().width) / 2, float(e.screen().height) * 0.8f};
     if (input) input->Feed({TouchEvent::Kind::Down, 0, at});
     e.RunFrames(2);
     if (input) input->Feed({TouchEvent::Kind::Up, 0, at});
-    e.RunFrames(180);
+    e.RunFrames(60 * seconds);
   });
   unsetenv("BURROWDASH_MSAA");
 }
-// The argument is the multisampling forced through BURROWDASH_MSAA: 0 (the default at this size)
-// and 4.
-BENCHMARK(BM_RenderLevelScene)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+// Arguments: the multisampling forced through BURROWDASH_MSAA (0 is the default at this size), and
+// the seconds played before drawing (at 20 s the stack is tall and the finish area in view).
+BENCHMARK(BM_RenderLevelScene)
+    ->Args({0, 3})
+    ->Args({4, 3})
+    ->Args({0, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 }  // namespace
 }  // namespace bd

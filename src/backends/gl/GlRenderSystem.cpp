@@ -298,6 +298,7 @@ const GpuMesh* GlRenderSystem::Impl::Mesh(const std::string& name) {
 }
 
 void GlRenderSystem::Impl::AddQuad(float x0, float y0, float x1, float y1, float z, Rgba color) {
+  if (color.a <= 0) return;  // faded out: blending it would change nothing
   UiVertex v{};
   v.z = z;
   v.u = font ? font->solidU() : 0.5f;
@@ -314,10 +315,11 @@ void GlRenderSystem::Impl::AddQuad(float x0, float y0, float x1, float y1, float
 
 void GlRenderSystem::Impl::AddLabel(const Label& label, const Mat4& place) {
   if (!font || label.text.empty()) return;
-  font->Layout(label.text, label.size, label.align, quads);
   UiVertex v{};
   ToBytes(Tint(label.faceColor, label.color), v.face);
   ToBytes(Tint(label.outlineColor, label.color), v.outline);
+  if (v.face[3] == 0 && v.outline[3] == 0) return;  // faded out
+  font->Layout(label.text, label.size, label.align, quads);
   for (const SdfFont::Quad& q : quads) {
     const float xs[6] = {q.x0, q.x1, q.x1, q.x0, q.x1, q.x0}, ys[6] = {q.y0, q.y0, q.y1, q.y0, q.y1, q.y1};
     const float us[6] = {q.u0, q.u1, q.u1, q.u0, q.u1, q.u0}, vs[6] = {q.v0, q.v0, q.v1, q.v0, q.v1, q.v1};
