@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "app/App.h"
 #include "app/GameSetup.h"
@@ -15,6 +17,8 @@
 #include "backends/yaml/SceneLoader.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/input/TouchInput.h"
 #include "platform/scene/ClassRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"
@@ -70,7 +74,8 @@ std::string StandInLevel() {
   return y.str();
 }
 
-void RenderScene(benchmark::State& state, const SceneLoadResult& scene) {
+/// Draws the loaded scene after `play` has run it for a while; every iteration draws the same state.
+void RenderScene(benchmark::State& state, const SceneLoadResult& scene, const std::function<void(Engine&)>& play) {
   setenv("LP_NUM_THREADS", "2", 0);
   Log::SetQuiet(true);
   std::string error;
@@ -97,7 +102,7 @@ void RenderScene(benchmark::State& state, const SceneLoadResult& scene) {
   AddGameSystems(*engine);
   engine->AddSystem(std::move(owned));
   engine->LoadScene(scene.desc);
-  engine->RunFrames(3);
+  play(*engine);
   for (int i = 0; i < 3; ++i) renderer.DrawAndFinish(*engine);  // glyphs baked, buffers warm
 
   const double cpu0 = ProcessCpuSeconds();
@@ -116,16 +121,38 @@ void RenderScene(benchmark::State& state, const SceneLoadResult& scene) {
 void BM_RenderStandInLevel(benchmark::State& state) {
   ClassRegistry registry;
   RegisterAllClasses(registry);
-  RenderScene(state, SceneLoader(registry).LoadString(StandInLevel(), "stand-in level"));
+  RenderScene(state, SceneLoader(registry).LoadString(StandInLevel(), "stand-in level"),
+              [](Engine& e) { e.RunFrames(3); });
 }
 BENCHMARK(BM_RenderStandInLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_RenderLevelScene(benchmark::State& state) {
+  setenv("BURROWDASH_MSAA", std::to_string(state.range(0)).c_str(), 1);
   ClassRegistry registry;
   RegisterAllClasses(registry);
-  RenderScene(state, SceneLoader(registry).LoadFile(DefaultScenePath()));
+  // The shipped level as a player sees it: built, started with a tap, some seconds into the run.
+  const int seconds = int(state.range(1));
+  Random::Seed(5);  // the same level every time
+  RenderScene(state, SceneLoader(registry).LoadFile(DefaultScenePath()), [seconds](Engine& e) {
+    e.RunFrames(3);
+    TouchInput* input = TouchInput::Find(e);
+    const Vec2 at{float(e.screen().width) / 2, float(e.screen().height) * 0.8f};
+    if (input) input->Feed({TouchEvent::Kind::Down, 0, at});
+    e.RunFrames(2);
+    if (input) input->Feed({TouchEvent::Kind::Up, 0, at});
+    e.RunFrames(60 * seconds);
+  });
+  unsetenv("BURROWDASH_MSAA");
 }
-BENCHMARK(BM_RenderLevelScene)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+// Arguments: the multisampling forced through BURROWDASH_MSAA (0 is the default at this size), and
+// the seconds played before drawing (at 20 s the stack is tall and the finish area in view).
+BENCHMARK(BM_RenderLevelScene)
+    ->Args({0, 3})
+    ->Args({4, 3})
+    ->Args({0, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 }  // namespace
 }  // namespace bd

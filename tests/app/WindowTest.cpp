@@ -63,9 +63,14 @@ class WindowTest : public testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  std::unique_ptr<bdtest::Child> StartGame(const std::string& size, bool script) {
-    std::vector<std::string> argv = {BURROWDASH_BINARY, "--data-dir", (dir_ / "data").string(), "--scene",
-                                     (dir_ / "tap.yaml").string(), "--size", size};
+  /// The game in a window on the tap scene, or on the shipped level when `level` is set.
+  std::unique_ptr<bdtest::Child> StartGame(const std::string& size, bool script, bool level = false) {
+    std::vector<std::string> argv = {BURROWDASH_BINARY, "--data-dir", (dir_ / "data").string(), "--size", size,
+                                     "--seed", "5"};
+    if (!level) {
+      argv.push_back("--scene");
+      argv.push_back((dir_ / "tap.yaml").string());
+    }
     if (script) {
       argv.push_back("--script");
       argv.push_back("-");
@@ -154,6 +159,63 @@ TEST_F(WindowTest, ClosingTheWindowOfAPlayingGameEndsIt) {
   ASSERT_TRUE(x_->Close(std::stoul(window)));
   EXPECT_EQ(game->Wait(5000), 0);
   EXPECT_NE(game->RestOfOutput().find("played level"), std::string::npos);
+}
+
+// A drag on the shipped level: down, right, back a little, up; one step every two frames. Screen
+// pixels of a 540 x 960 window (no high-DPI scaling under Xvfb, so also its drawable's pixels).
+struct DragStep {
+  const char* phase;
+  int x, y;
+};
+const DragStep kDrag[] = {{"began", 270, 600}, {"moved", 370, 610}, {"moved", 340, 605}, {"ended", 340, 605}};
+
+/// The runner's x from a `position Runner` line ("x y z").
+float RunnerX(const std::string& line) { return std::stof(line.substr(0, line.find(' '))); }
+
+TEST_F(WindowTest, AMouseDragSteersTheRunnerAsTheSameTouchesDoHeadless) {
+  // Headless: the driver's touches at those pixels, on a screen of the window's drawable size.
+  std::string script = "frames 3\n";
+  for (const DragStep& d : kDrag) {
+    script += std::string("touch ") + d.phase + " " + std::to_string(d.x) + " " + std::to_string(d.y) + "\nframes 2\n";
+  }
+  script += "position Runner\n";
+  std::ofstream(dir_ / "drag.txt") << script;
+  bdtest::Child headless({BURROWDASH_BINARY, "--headless", "--seed", "5", "--data-dir", (dir_ / "headless").string(),
+                          "--log", (dir_ / "headless.log").string(),
+                          "--screen", "540x960", "--script", (dir_ / "drag.txt").string()},
+                         {});
+  const std::string headlessEnd = headless.ReadLine();
+  ASSERT_EQ(headless.Wait(), 0);
+  ASSERT_FALSE(headlessEnd.empty());
+
+  // In the window: the mouse does the same. A script in a window runs the same 1/60 s frames as
+  // headless, so the same drag steers by the same amount; each step is made while the game
+  // waits for its next line, and lands in the frames that follow.
+  auto game = StartGame("540x960", true, true);
+  game->Write("frames 3\nposition Runner\n");
+  ASSERT_EQ(RunnerX(game->ReadLine()), 0.0f);
+  const std::string window = WindowOf("Burrowdash");
+  ASSERT_FALSE(window.empty());
+  for (const DragStep& d : kDrag) {
+    const std::string phase = d.phase;
+    if (phase != "ended") {
+      x_->Xdotool("mousemove --sync --window " + window + " " + std::to_string(d.x) + " " + std::to_string(d.y));
+    }
+    if (phase == "began") x_->Xdotool("mousedown 1");
+    if (phase == "ended") x_->Xdotool("mouseup 1");
+    game->Write("frames 2\nposition Runner\n");
+    ASSERT_FALSE(game->ReadLine().empty()) << "after " << phase;
+  }
+  game->Write("position Runner\nquit\n");
+  const std::string windowEnd = game->ReadLine();
+  EXPECT_EQ(game->Wait(), 0);
+  ASSERT_FALSE(windowEnd.empty());
+
+  // 70 pixels to the right on a 540-pixel screen: 70 x 1/60 s x (1180 / 540 x 0.5) units.
+  const float expected = 70.0f / 60.0f * (1180.0f / 540.0f * 0.5f);
+  EXPECT_NEAR(RunnerX(headlessEnd), expected, 1e-3f) << headlessEnd;
+  EXPECT_NEAR(RunnerX(windowEnd), RunnerX(headlessEnd), 1e-4f) << windowEnd << " in the window, " << headlessEnd
+                                                                << " headless";
 }
 
 struct Recorder : TouchSink {

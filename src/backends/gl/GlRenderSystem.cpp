@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -36,6 +37,20 @@ constexpr float kWorldLabelUnit = 0.01f;
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
+  float radius = 0;  ///< of the bounding sphere about the local origin
+};
+
+/// The mesh program's uniforms; the plain and the textured variant have the same ones.
+struct MeshProgram {
+  GLuint id = 0;
+  GLint model = -1, viewProj = -1, normalMatrix = -1, uvTransform = -1, eye = -1, color = -1, texture = -1,
+        toLight = -1, fog = -1, fogRange = -1;
+};
+
+/// A plane of the view volume: points p with dot(n, p) + d >= 0 are on its inner side.
+struct Plane {
+  Vec3 n;
+  float d;
 };
 
 struct UiVertex {
@@ -50,9 +65,44 @@ struct MeshDraw {
   Mat4 model;
   Rgba color;
   Vec2 tiling, offset;
-  GLuint texture;
+  GLuint texture;  ///< 0: untextured, drawn with the plain program
   float distance;
 };
+
+/// The six planes of the view volume of `viewProj`, normalised (rows of the matrix added and
+/// subtracted: the volume is -w <= x, y, z <= w in clip space).
+void FrustumPlanes(const Mat4& vp, Plane out[6]) {
+  auto row = [&](int r) { return std::array<float, 4>{vp.m[0][r], vp.m[1][r], vp.m[2][r], vp.m[3][r]}; };
+  const auto w = row(3);
+  int k = 0;
+  for (int r = 0; r < 3; ++r) {
+    const auto a = row(r);
+    for (float sign : {1.0f, -1.0f}) {
+      const Vec3 n{w[0] + sign * a[0], w[1] + sign * a[1], w[2] + sign * a[2]};
+      const float len = std::max(n.Length(), 1e-12f);
+      out[k++] = {n * (1.0f / len), (w[3] + sign * a[3]) / len};
+    }
+  }
+}
+
+/// The largest factor by which `m` stretches any direction bounds by its longest column.
+float MaxScale(const Mat4& m) {
+  float s = 0;
+  for (int c = 0; c < 3; ++c) {
+    s = std::max(s, Vec3{m.m[c][0], m.m[c][1], m.m[c][2]}.Length());
+  }
+  return s;
+}
+
+/// Farthest distance of a mesh vertex from the mesh's origin.
+float BoundingRadius(const MeshData& data) {
+  float r2 = 0;
+  for (const MeshData::Vertex& v : data.vertices) {
+    const float* p = v.position;
+    r2 = std::max(r2, p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+  }
+  return std::sqrt(r2);
+}
 
 void ToBytes(Rgba c, uint8_t out[4]) {
   const auto b = c.ToBytes();
@@ -110,16 +160,14 @@ std::vector<uint8_t> PatternTexels(const std::string& name) {
 
 struct GlRenderSystem::Impl {
   SdlVideo& video;
-  GLuint meshProgram = 0, uiProgram = 0;
-  struct {
-    GLint model, viewProj, normalMatrix, uvTransform, eye, color, texture, toLight, fog, fogRange;
-  } mu{};
+  MeshProgram plain, textured;
+  GLuint uiProgram = 0;
   struct {
     GLint projection, atlas, outlineEdge;
   } uu{};
   std::map<std::string, GpuMesh, std::less<>> meshes;
   std::set<std::string, std::less<>> unknownMeshes;
-  GLuint white = 0, stripes = 0, checker = 0, atlas = 0;
+  GLuint stripes = 0, checker = 0, atlas = 0;
   std::unique_ptr<SdfFont> font;
   GLuint uiVao = 0, uiVbo = 0;
   std::vector<UiVertex> ui;
@@ -133,11 +181,12 @@ struct GlRenderSystem::Impl {
       glDeleteBuffers(1, &m.vbo);
       glDeleteBuffers(1, &m.ibo);
     }
-    GLuint textures[] = {white, stripes, checker, atlas};
-    glDeleteTextures(4, textures);
+    GLuint textures[] = {stripes, checker, atlas};
+    glDeleteTextures(3, textures);
     glDeleteVertexArrays(1, &uiVao);
     glDeleteBuffers(1, &uiVbo);
-    glDeleteProgram(meshProgram);
+    glDeleteProgram(plain.id);
+    glDeleteProgram(textured.id);
     glDeleteProgram(uiProgram);
   }
 
@@ -145,11 +194,12 @@ struct GlRenderSystem::Impl {
   GLuint Texture(const std::string& name) const {
     if (name == "stripes") return stripes;
     if (name == "checker") return checker;
-    return white;
+    return 0;
   }
   void Draw(Engine& engine, const PoseHistory& poses);
   void DrawWorld(Engine& engine, const Camera& camera, const PoseHistory& poses, float alpha, Screen screen);
   void DrawMeshes(const std::vector<MeshDraw>& draws);
+  void SetFrameUniforms(const MeshProgram& p, const Mat4& viewProj, Vec3 eye, const SceneSettings& s);
   void AddQuad(float x0, float y0, float x1, float y1, float z, Rgba color);
   void AddLabel(const Label& label, const Mat4& place);
   void FlushUi(const Mat4& projection);
@@ -160,20 +210,27 @@ GlRenderSystem::~GlRenderSystem() = default;
 
 std::unique_ptr<GlRenderSystem> GlRenderSystem::Create(SdlVideo& video, std::string& error) {
   auto impl = std::make_unique<Impl>(video);
-  impl->meshProgram = BuildProgram(kMeshVertexShader, kMeshFragmentShader, video.gles(), error);
-  if (!impl->meshProgram) return nullptr;
+  for (auto [program, defines] : {std::pair{&impl->plain, ""}, {&impl->textured, "#define TEXTURED\n"}}) {
+    const GLuint p = BuildProgram(kMeshVertexShader, kMeshFragmentShader, video.gles(), error, defines);
+    if (!p) return nullptr;
+    *program = {p,
+                glGetUniformLocation(p, "uModel"),
+                glGetUniformLocation(p, "uViewProj"),
+                glGetUniformLocation(p, "uNormalMatrix"),
+                glGetUniformLocation(p, "uUvTransform"),
+                glGetUniformLocation(p, "uEye"),
+                glGetUniformLocation(p, "uColor"),
+                glGetUniformLocation(p, "uTexture"),
+                glGetUniformLocation(p, "uToLight"),
+                glGetUniformLocation(p, "uFog"),
+                glGetUniformLocation(p, "uFogRange")};
+  }
   impl->uiProgram = BuildProgram(kUiVertexShader, kUiFragmentShader, video.gles(), error);
   if (!impl->uiProgram) return nullptr;
-  const GLuint mp = impl->meshProgram, up = impl->uiProgram;
-  impl->mu = {glGetUniformLocation(mp, "uModel"),    glGetUniformLocation(mp, "uViewProj"),
-              glGetUniformLocation(mp, "uNormalMatrix"), glGetUniformLocation(mp, "uUvTransform"),
-              glGetUniformLocation(mp, "uEye"),      glGetUniformLocation(mp, "uColor"),
-              glGetUniformLocation(mp, "uTexture"),  glGetUniformLocation(mp, "uToLight"),
-              glGetUniformLocation(mp, "uFog"),      glGetUniformLocation(mp, "uFogRange")};
+  const GLuint up = impl->uiProgram;
   impl->uu = {glGetUniformLocation(up, "uProjection"), glGetUniformLocation(up, "uAtlas"),
               glGetUniformLocation(up, "uOutlineEdge")};
 
-  impl->white = MakeTexture(1, 1, {255, 255, 255, 255}, true);
   impl->stripes = MakeTexture(64, 64, PatternTexels("stripes"), true);
   impl->checker = MakeTexture(64, 64, PatternTexels("checker"), true);
 
@@ -236,10 +293,12 @@ const GpuMesh* GlRenderSystem::Impl::Mesh(const std::string& name) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
   glBindVertexArray(0);
   m.count = GLsizei(data.indices.size());
+  m.radius = BoundingRadius(data);
   return &meshes.emplace(name, m).first->second;
 }
 
 void GlRenderSystem::Impl::AddQuad(float x0, float y0, float x1, float y1, float z, Rgba color) {
+  if (color.a <= 0) return;  // faded out: blending it would change nothing
   UiVertex v{};
   v.z = z;
   v.u = font ? font->solidU() : 0.5f;
@@ -256,10 +315,11 @@ void GlRenderSystem::Impl::AddQuad(float x0, float y0, float x1, float y1, float
 
 void GlRenderSystem::Impl::AddLabel(const Label& label, const Mat4& place) {
   if (!font || label.text.empty()) return;
-  font->Layout(label.text, label.size, label.align, quads);
   UiVertex v{};
   ToBytes(Tint(label.faceColor, label.color), v.face);
   ToBytes(Tint(label.outlineColor, label.color), v.outline);
+  if (v.face[3] == 0 && v.outline[3] == 0) return;  // faded out
+  font->Layout(label.text, label.size, label.align, quads);
   for (const SdfFont::Quad& q : quads) {
     const float xs[6] = {q.x0, q.x1, q.x1, q.x0, q.x1, q.x0}, ys[6] = {q.y0, q.y0, q.y1, q.y0, q.y1, q.y1};
     const float us[6] = {q.u0, q.u1, q.u1, q.u0, q.u1, q.u0}, vs[6] = {q.v0, q.v0, q.v1, q.v0, q.v1, q.v1};
@@ -299,19 +359,52 @@ void GlRenderSystem::Impl::FlushUi(const Mat4& projection) {
   ui.clear();
 }
 
+void GlRenderSystem::Impl::SetFrameUniforms(const MeshProgram& p, const Mat4& viewProj, Vec3 eye,
+                                             const SceneSettings& s) {
+  const Vec3 toLight = Vec3{-0.35f, 1.0f, -0.55f}.Normalized();
+  glUseProgram(p.id);
+  glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+  glUniform3f(p.eye, eye.x, eye.y, eye.z);
+  glUniform3f(p.toLight, toLight.x, toLight.y, toLight.z);
+  glUniform4f(p.fog, s.fogColor.r, s.fogColor.g, s.fogColor.b, s.fog ? 1.0f : 0.0f);
+  glUniform2f(p.fogRange, s.fogStart, s.fogEnd);
+  if (p.texture >= 0) glUniform1i(p.texture, 0);
+}
+
 void GlRenderSystem::Impl::DrawMeshes(const std::vector<MeshDraw>& draws) {
+  // Only what changes from one draw to the next is sent.
+  const MeshProgram* program = nullptr;
+  GLuint vao = 0, texture = 0;
+  GLenum front = 0;
   for (const MeshDraw& d : draws) {
+    const MeshProgram* want = d.texture ? &textured : &plain;
+    if (want != program) {
+      program = want;
+      glUseProgram(program->id);
+    }
     float normal[9];
     NormalMatrix(d.model, normal);
-    glUniformMatrix4fv(mu.model, 1, GL_FALSE, &d.model.m[0][0]);
-    glUniformMatrix3fv(mu.normalMatrix, 1, GL_FALSE, normal);
-    glUniform4f(mu.color, d.color.r, d.color.g, d.color.b, d.color.a);
-    glUniform4f(mu.uvTransform, d.tiling.x, d.tiling.y, d.offset.x, d.offset.y);
-    glBindTexture(GL_TEXTURE_2D, d.texture);
+    glUniformMatrix4fv(program->model, 1, GL_FALSE, &d.model.m[0][0]);
+    glUniformMatrix3fv(program->normalMatrix, 1, GL_FALSE, normal);
+    glUniform4f(program->color, d.color.r, d.color.g, d.color.b, d.color.a);
+    if (d.texture) {
+      glUniform4f(program->uvTransform, d.tiling.x, d.tiling.y, d.offset.x, d.offset.y);
+      if (d.texture != texture) {
+        texture = d.texture;
+        glBindTexture(GL_TEXTURE_2D, texture);
+      }
+    }
     // The view mirrors (the world is left-handed), so outward faces wind clockwise on screen;
     // a mirroring scale flips them back.
-    glFrontFace(Determinant3(d.model) >= 0 ? GL_CW : GL_CCW);
-    glBindVertexArray(d.mesh->vao);
+    const GLenum f = Determinant3(d.model) >= 0 ? GL_CW : GL_CCW;
+    if (f != front) {
+      front = f;
+      glFrontFace(front);
+    }
+    if (d.mesh->vao != vao) {
+      vao = d.mesh->vao;
+      glBindVertexArray(vao);
+    }
     glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
   }
   glBindVertexArray(0);
@@ -324,6 +417,15 @@ void GlRenderSystem::Impl::DrawWorld(Engine& engine, const Camera& camera, const
   const float aspect = float(screen.width) / float(std::max(screen.height, 1));
   const Mat4 viewProj = camera.Projection(aspect) * Camera::ViewMatrix(eye.position, eye.rotation);
 
+  const SceneSettings& s = scene.settings();
+  Plane frustum[6];
+  FrustumPlanes(viewProj, frustum);
+  // Past the fog's end everything is drawn in the fog colour; where that is the sky's colour too,
+  // what lies wholly beyond it cannot be seen and is left out.
+  const Rgba bg = camera.backgroundColor;
+  const bool fogHides = s.fog && s.fogEnd > s.fogStart && std::abs(s.fogColor.r - bg.r) < 0.5f / 255 &&
+                        std::abs(s.fogColor.g - bg.g) < 0.5f / 255 && std::abs(s.fogColor.b - bg.b) < 0.5f / 255;
+
   opaque.clear();
   transparent.clear();
   ForEachInDrawOrder(scene, [&](SceneObject& o) {
@@ -331,10 +433,16 @@ void GlRenderSystem::Impl::DrawWorld(Engine& engine, const Camera& camera, const
     if (!r || !r->IsLive()) return;
     const GpuMesh* mesh = Mesh(r->mesh);
     if (!mesh) return;
+    const Mat4 model = poses.WorldMatrix(o, alpha);
+    const Vec3 centre = model.Translation();
+    const float radius = mesh->radius * MaxScale(model);
+    const float distance = Vec3::Distance(centre, eye.position);
+    if (fogHides && distance - radius > s.fogEnd) return;
+    for (const Plane& p : frustum) {
+      if (p.n.Dot(centre) + p.d < -radius) return;
+    }
     const Material& m = r->sharedMaterial();
-    MeshDraw d{mesh, poses.WorldMatrix(o, alpha), m.color(), m.tiling, m.GetTextureOffset("_MainTex"),
-               Texture(m.texture), 0};
-    d.distance = Vec3::Distance(d.model.Translation(), eye.position);
+    MeshDraw d{mesh, model, m.color(), m.tiling, m.GetTextureOffset("_MainTex"), Texture(m.texture), distance};
     (d.color.a < 0.999f ? transparent : opaque).push_back(d);
   });
   // Opaque near to far, so the depth test rejects hidden fragments before they are shaded (the
@@ -343,15 +451,8 @@ void GlRenderSystem::Impl::DrawWorld(Engine& engine, const Camera& camera, const
   std::sort(transparent.begin(), transparent.end(),
             [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
 
-  const SceneSettings& s = scene.settings();
-  const Vec3 toLight = Vec3{-0.35f, 1.0f, -0.55f}.Normalized();
-  glUseProgram(meshProgram);
-  glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
-  glUniform3f(mu.eye, eye.position.x, eye.position.y, eye.position.z);
-  glUniform3f(mu.toLight, toLight.x, toLight.y, toLight.z);
-  glUniform4f(mu.fog, s.fogColor.r, s.fogColor.g, s.fogColor.b, s.fog ? 1.0f : 0.0f);
-  glUniform2f(mu.fogRange, s.fogStart, s.fogEnd);
-  glUniform1i(mu.texture, 0);
+  SetFrameUniforms(textured, viewProj, eye.position, s);
+  SetFrameUniforms(plain, viewProj, eye.position, s);
   glActiveTexture(GL_TEXTURE0);
 
   glEnable(GL_DEPTH_TEST);

@@ -4,6 +4,11 @@
 
 namespace bd {
 
+// Light and fog are worked out per vertex and the fragment shader only blends: on a software
+// rasteriser the fragments are the frame's cost. Faces are flat (a box's corners carry the face's
+// normal), so per-vertex light is exact for them; the fog amount is linear in the distance, so
+// interpolating it equals working it out per fragment from an interpolated distance. The
+// textured variant (TEXTURED defined) is the only one that samples.
 const char* const kMeshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -13,35 +18,42 @@ uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform vec4 uUvTransform;  // tiling in xy, offset in zw
 uniform vec3 uEye;
-out vec3 vNormal;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform vec2 uFogRange;  // start, end
+out vec4 vColor;
+out float vFog;
+#ifdef TEXTURED
 out vec2 vUv;
-out float vDistance;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
-  vNormal = uNormalMatrix * aNormal;
+  vec3 n = normalize(uNormalMatrix * aNormal);
+  float light = 0.62 + 0.38 * max(dot(n, uToLight), 0.0);
+  vColor = vec4(uColor.rgb * light, uColor.a);
+  vFog = (distance(world.xyz, uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001);
+#ifdef TEXTURED
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-  vDistance = distance(world.xyz, uEye);
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
 const char* const kMeshFragmentShader = R"(
-in vec3 vNormal;
+in vec4 vColor;
+in float vFog;
+#ifdef TEXTURED
 in vec2 vUv;
-in float vDistance;
-uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform vec3 uToLight;
-uniform vec4 uFog;       // colour in rgb, 1 or 0 in a
-uniform vec2 uFogRange;  // start, end
+#endif
+uniform vec4 uFog;  // colour in rgb, 1 or 0 in a
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(vNormal);
-  float light = 0.62 + 0.38 * max(dot(n, uToLight), 0.0);
-  vec4 c = uColor * texture(uTexture, vUv);
-  c.rgb *= light;
-  float f = uFog.a * clamp((vDistance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-  fragColor = vec4(mix(c.rgb, uFog.rgb, f), c.a);
+  vec4 c = vColor;
+#ifdef TEXTURED
+  c *= texture(uTexture, vUv);
+#endif
+  fragColor = vec4(mix(c.rgb, uFog.rgb, uFog.a * clamp(vFog, 0.0, 1.0)), c.a);
 }
 )";
 
@@ -84,11 +96,11 @@ void main() {
 
 namespace {
 
-GLuint Compile(GLenum kind, const char* body, bool gles, std::string& error) {
+GLuint Compile(GLenum kind, const char* body, bool gles, const char* defines, std::string& error) {
   const char* header = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-  const char* sources[] = {header, body};
+  const char* sources[] = {header, defines, body};
   GLuint s = glCreateShader(kind);
-  glShaderSource(s, 2, sources, nullptr);
+  glShaderSource(s, 3, sources, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -106,10 +118,10 @@ GLuint Compile(GLenum kind, const char* body, bool gles, std::string& error) {
 
 }  // namespace
 
-GLuint BuildProgram(const char* vertex, const char* fragment, bool gles, std::string& error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, gles, error);
+GLuint BuildProgram(const char* vertex, const char* fragment, bool gles, std::string& error, const char* defines) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, gles, defines, error);
   if (!vs) return 0;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, gles, error);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, gles, defines, error);
   if (!fs) {
     glDeleteShader(vs);
     return 0;

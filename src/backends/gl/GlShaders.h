@@ -7,13 +7,16 @@
 namespace bd {
 
 /// The shaders of the renderer, written once for GL 3.3 core and GLES 3.0: only the first line
-/// differs. Vertex inputs use fixed locations (see GlRenderSystem.cpp).
+/// differs (then come the variant's defines). Vertex inputs use fixed locations (see
+/// GlRenderSystem.cpp).
 extern const char* const kMeshVertexShader;
 extern const char* const kMeshFragmentShader;
 extern const char* const kUiVertexShader;
 extern const char* const kUiFragmentShader;
 
-/// Compiles and links a program; 0 with `error` holding the driver's log on failure.
-GLuint BuildProgram(const char* vertex, const char* fragment, bool gles, std::string& error);
+/// Compiles and links a program, with `defines` (lines of `#define NAME`) after the version line;
+/// 0 with `error` holding the driver's log on failure.
+GLuint BuildProgram(const char* vertex, const char* fragment, bool gles, std::string& error,
+                    const char* defines = "");
 
 }  // namespace bd

@@ -73,10 +73,12 @@ std::unique_ptr<SdlVideo> SdlVideo::Open(const VideoOptions& options, std::strin
     return nullptr;
   }
 
-  // 4x multisampling unless BURROWDASH_MSAA says otherwise (0 turns it off: at 1080 x 1920 on a
-  // software rasteriser it costs more than a third of the frame).
+  // 4x multisampling on drawables of up to kMultisampleMaxPixels; BURROWDASH_MSAA=N forces N
+  // samples at any size (0 turns it off). At 1080 x 1920 on a software rasteriser four samples
+  // more than halve the frame rate, and on a phone's pixel density they show the least.
   const char* msaa = std::getenv("BURROWDASH_MSAA");
-  const int s = msaa ? std::clamp(std::atoi(msaa), 0, 16) : 4;
+  const bool forced = msaa != nullptr && *msaa != '\0';
+  const int s = forced ? std::clamp(std::atoi(msaa), 0, 16) : 4;
   const ContextConfig configs[] = {{false, s}, {false, 0}, {true, s}, {true, 0}};
   std::string lastError = "no OpenGL 3.3 or GLES 3.0 context";
   for (const ContextConfig& c : configs) {
@@ -92,6 +94,13 @@ std::unique_ptr<SdlVideo> SdlVideo::Open(const VideoOptions& options, std::strin
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     if (!ctx) {
       lastError = SDL_GetError();
+      SDL_DestroyWindow(w);
+      continue;
+    }
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(w, &dw, &dh);
+    if (!forced && c.samples > 0 && long(dw) * long(dh) > kMultisampleMaxPixels) {
+      SDL_GL_DeleteContext(ctx);
       SDL_DestroyWindow(w);
       continue;
     }

@@ -18,9 +18,14 @@ struct VideoOptions {
   std::string title = "Burrowdash";
 };
 
+/// Drawables of more pixels than this open without multisampling unless BURROWDASH_MSAA forces
+/// it (720 x 1280 keeps it, 1080 x 1920 does not).
+inline constexpr long kMultisampleMaxPixels = 1'000'000;
+
 /// The SDL window (or offscreen surface) with its GL context. One per process at a time: it owns
 /// SDL's video subsystem. The context is OpenGL 3.3 core where the driver has it, else GLES 3.0;
-/// 4x multisampled where available.
+/// 4x multisampled where available and the drawable is small enough (see kMultisampleMaxPixels).
+/// The choice is made when the window opens; a window resized later keeps it.
 class SdlVideo {
  public:
   /// Opens the video; on failure returns nullptr and says why in `error` (no display, no GL).

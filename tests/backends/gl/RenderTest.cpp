@@ -12,11 +12,12 @@ namespace {
 
 constexpr int kW = 180, kH = 320;
 
-// Camera at the origin looking along +z over a sky of (57, 171, 255); fog from 20 to 40 units.
-std::string Scene(const std::string& objects) {
+// Camera at the origin looking along +z over a sky of (57, 171, 255); fog from 20 to 40 units,
+// orange unless `fogColor` says otherwise.
+std::string Scene(const std::string& objects, const std::string& fogColor = "[200, 120, 40, 255]") {
   return R"(
 settings:
-  fogColor: [200, 120, 40, 255]
+  fogColor: )" + fogColor + R"(
   fogStart: 20
   fogEnd: 40
 objects:
@@ -158,6 +159,49 @@ TEST(RenderTest, FarObjectsFadeIntoTheFogColour) {
   EXPECT_GT(nearPx.r, 150);
   EXPECT_TRUE(Near(At(px, kW / 2 + 40, kH / 2), {200, 120, 40}, 2)) << Show(At(px, kW / 2 + 40, kH / 2));
 }
+
+// Objects whose centre lies outside the view volume, or past the fog's end, but which reach into
+// what the camera sees: they must not be left out as hidden.
+struct ReachingIn {
+  const char* what;
+  const char* fogColor;
+  const char* object;
+  int dx, dy;  ///< a pixel it covers, from the centre of the view
+};
+
+void PrintTo(const ReachingIn& c, std::ostream* os) { *os << c.what; }
+
+class ReachingInTest : public testing::TestWithParam<ReachingIn> {};
+
+TEST_P(ReachingInTest, IsDrawn) {
+  const ReachingIn& c = GetParam();
+  bdtest::OffscreenScene s(Scene(std::string("  - name: Long\n") + c.object, c.fogColor), kW, kH);
+  ASSERT_TRUE(s.ok());
+  const Rgb seen = At(s.Capture(), kW / 2 + c.dx, kH / 2 + c.dy);
+  EXPECT_FALSE(Near(seen, kSky, 12)) << c.what << ": " << Show(seen);
+}
+
+const ReachingIn kReachingIn[] = {
+    {"centre far to the right", "[200, 120, 40, 255]",
+     "    position: [20, 0, 5]\n    scale: [40, 0.5, 0.5]\n    components: [{Renderer: {color: [230, 60, 20, 255]}}]\n",
+     0, 0},
+    {"centre far above", "[200, 120, 40, 255]",
+     "    position: [0, 15, 5]\n    scale: [0.5, 32, 0.5]\n    components: [{Renderer: {color: [230, 60, 20, 255]}}]\n",
+     0, 0},
+    {"centre behind the camera", "[200, 120, 40, 255]",
+     "    position: [0.6, 0, -10]\n    scale: [0.5, 0.5, 40]\n    components: [{Renderer: {color: [230, 60, 20, 255]}}]\n",
+     55, 0},
+    {"turned, long side across the view", "[200, 120, 40, 255]",
+     "    position: [20, 0, 5]\n    rotation: [0, 90, 0]\n    scale: [0.5, 0.5, 40]\n"
+     "    components: [{Renderer: {mesh: cylinder, color: [230, 60, 20, 255]}}]\n",
+     0, 0},
+    {"centre past the fog's end in a sky-coloured fog", "[57, 171, 255, 255]",
+     "    position: [0, -1, 60]\n    scale: [1, 0.5, 60]\n    components: [{Renderer: {color: [255, 255, 255, 255]}}]\n",
+     0, 9},
+};
+
+INSTANTIATE_TEST_SUITE_P(Culling, ReachingInTest, testing::ValuesIn(kReachingIn),
+                         [](const testing::TestParamInfo<ReachingIn>& i) { return std::to_string(i.index); });
 
 TEST(RenderTest, TextureOffsetScrollsTheStripes) {
   // A plane across the whole view, 8 stripe bands over its width.
