@@ -362,11 +362,34 @@ void ReadMachines(const YAML::Node& section, SceneDesc& desc, ParseErrors& error
   }
 }
 
+/// Every Machine component names a machine of the scene, so a typo stops the load rather than
+/// the machine at run time.
+void CheckMachineNames(const ObjectDesc& o, const MachineDefs* defs, ParseErrors& errors) {
+  for (const ComponentDesc& c : o.components) {
+    if (c.cls->name != "Machine") continue;
+    for (const FieldDesc& f : c.fields) {
+      if (f.field->name != "machine") continue;
+      const std::string& name = std::get<std::string>(f.value);
+      if (!defs || !defs->machines.count(name)) {
+        errors.Add(f.loc, "Machine on " + o.name + ": no machine \"" + name + "\" in the machines section");
+      }
+    }
+  }
+  for (const ObjectDesc& child : o.children) CheckMachineNames(child, defs, errors);
+}
+
+void CheckScene(const SceneDesc& desc, ParseErrors& errors) {
+  const MachineDefs* defs = MachineDefs::Of(desc);
+  for (const ObjectDesc& o : desc.objects) CheckMachineNames(o, defs, errors);
+  for (const auto& [name, t] : desc.templates) CheckMachineNames(t, defs, errors);
+}
+
 }  // namespace
 
 void RegisterMachineSection() {
   RegisterBuiltinActions();
   RegisterSceneSection(MachineDefs::kSection, ReadMachines);
+  RegisterSceneCheck(MachineDefs::kSection, CheckScene);
 }
 
 }  // namespace bd

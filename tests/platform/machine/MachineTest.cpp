@@ -43,6 +43,17 @@ TEST(MachineTest, ScenesReportEveryMistakeInTheirMachinesWithItsPlace) {
   }
 }
 
+TEST(MachineTest, AMachineComponentMustNameAMachineOfTheScene) {
+  const auto errors = bdtest::LoadErrors(R"(objects:
+  - name: Flow
+    components: [Machine: {machine: Rnu}]
+machines:
+  Run: {states: {A: }}
+)");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "test.yaml:3:37: Machine on Flow: no machine \"Rnu\" in the machines section");
+}
+
 TEST(MachineTest, WaitsMovesAndTransitionsFrameByFrame) {
   TestGame g(R"(
 objects:
