@@ -22,16 +22,17 @@ void UiSystem::SceneUnloading(Scene&) {
 
 void UiSystem::Handle(Engine& engine, const TouchEvent& e) {
   const Vec2 point = CanvasMap(engine.screen()).ToCanvas(e.position);
-  Button* under = UiHitTest(engine.scene(), point);
   if (e.kind == TouchEvent::Kind::Down) {
-    if (under) {
+    if (Button* under = UiHitTest(engine.scene(), point)) {
       under->SetPressed(true);
       pressed_[e.fingerId] = ObjectRef(&under->object());
     }
     return;
   }
+  // A steering finger that came down off every button costs no hit test while it drags.
   auto it = pressed_.find(e.fingerId);
   if (it == pressed_.end()) return;
+  Button* under = UiHitTest(engine.scene(), point);
   SceneObject* o = it->second.Get();
   Button* pressed = o ? o->TryGet<Button>() : nullptr;
   if (!pressed) {
