@@ -34,7 +34,7 @@ TEST(LevelFeedbackContentTest, TheShippedRigEffectsAndPropsRunCleanly) {
     s.Frames(1);
   }
   EXPECT_EQ(s.Get<bd::Label>("Canvas/ScoreText").text, "25");
-  EXPECT_NEAR(s.Get<bd::Slider>("Canvas/LevelBar").value, 20.0f / 410, 1e-3);
+  EXPECT_NEAR(s.Get<bd::Slider>("Canvas/LevelBar").value, 20.0f / 405, 1e-3);  // the finish volume at z 405
   EXPECT_FLOAT_EQ(bd::Camera::Main(scene)->fieldOfView, 34);
   const float camZ = s.Object("CameraRig").position().z;
   EXPECT_GT(camZ, 5) << "following the runner";
