@@ -65,6 +65,25 @@ TEST(HeadlessRunTest, ADraggedRunStacksCubesReachesTheFinishAndRepeatsExactly) {
   EXPECT_EQ(second.lines, first.lines) << "same seed, same script: same stack and position";
 }
 
+TEST(HeadlessRunTest, TheFinishKicksTalliesStoresTheNextLevelAndATapStartsIt) {
+  const Result r = Play(
+      "tap TapZone\nseconds 29.5\nstate RunFlow\ncount Respawn\n"  // just past the finish: the kick
+      "seconds 4\nstate RunFlow\ntext Canvas/ScoreText\ntext Canvas/EndScreen/FinalScore\nprefs\n"
+      "text StartLevelText\n"                                  // the labels wait for the next start
+      "tap TapZone\nframes 3\nstate RunFlow\ntext StartLevelText\ntext DiamsText\n");
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 10u);
+  EXPECT_EQ(r.lines[0], "Finished");
+  EXPECT_EQ(r.lines[2], "Tally");
+  EXPECT_EQ(r.lines[3], "100");
+  EXPECT_EQ(r.lines[4], "100");
+  EXPECT_EQ(r.lines[5], "{\"Diamsus\":50,\"Kicklvl\":1,\"SkinsChoose\":1}");
+  EXPECT_EQ(r.lines[6], "1");
+  EXPECT_EQ(r.lines[7], "Ready") << "the scene was built anew";
+  EXPECT_EQ(r.lines[8], "2");
+  EXPECT_EQ(r.lines[9], "50") << "the diamonds earned are kept";
+}
+
 TEST(HeadlessRunTest, TouchAndTapThroughTheDriver) {
   // Steering through the driver: 60 px in one frame on a 1180-wide screen is 0.5 units.
   const Result steer = Play(

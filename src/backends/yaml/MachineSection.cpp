@@ -34,12 +34,14 @@ bool ParseVec3(const YAML::Node& n, Vec3& out) {
   return true;
 }
 
-/// A loosely typed literal: whole number, float, true/false, [x, y, z] or text.
+/// A loosely typed literal: whole number, float, true/false, [x, y, z] or text ("100" in quotes is
+/// text).
 Value ParseLoose(const YAML::Node& n) {
   if (!n || n.IsNull()) return {};
   Vec3 v;
   if (ParseVec3(n, v)) return v;
   if (!n.IsScalar()) return {};
+  if (n.Tag() == "!") return n.Scalar();  // quoted: text even when it reads as a number
   int i;
   float f;
   if (ParseInt(n.Scalar(), i)) return i;

@@ -114,6 +114,23 @@ const ActionClass& SetActive::Info() {
   return info;
 }
 
+// ReloadScene --------------------------------------------------------------------------------
+
+/// Rebuilds the scene from its file at the end of this frame, as between levels.
+class ReloadScene : public MachineAction {
+  BD_ACTION(ReloadScene)
+ public:
+  void Enter() override {
+    machine().engine().RequestReload();
+    Finish();
+  }
+};
+
+const ActionClass& ReloadScene::Info() {
+  static const ActionClass info = ActionBuilder<ReloadScene>("ReloadScene").Build();
+  return info;
+}
+
 // Wait ---------------------------------------------------------------------------------------
 
 class Wait : public MachineAction {
@@ -372,6 +389,7 @@ void RegisterBuiltinActions() {
   r.Add(AddVariable::Info());
   r.Add(SetField::Info());
   r.Add(TriggerEvent::Info());
+  r.Add(ReloadScene::Info());
 }
 
 }  // namespace bd
