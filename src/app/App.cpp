@@ -85,7 +85,8 @@ void PlayInWindow(Engine& engine) {
     const auto now = Clock::now();
     engine.RunFrame(std::chrono::duration<double>(now - last).count());
     last = now;
-    const int fps = engine.time().targetFrameRate();
+    // Paused, the game only waits for the tap that resumes it: a few frames a second will do.
+    const int fps = engine.paused() ? 10 : engine.time().targetFrameRate();
     if (fps <= 0) continue;  // no target: as fast as it draws
     next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     // After a stall, start pacing afresh instead of racing to catch up.
@@ -147,6 +148,12 @@ int RunGame(const AppOptions& options) {
   AddGameSystems(engine, [&](TouchSink& input) {
     if (display) display->AddInputSystem(engine, input);
   });
+  // A window played live pulls its sound as it plays; scripted and headless runs hand over
+  // exactly each frame's samples, so what is heard follows game time.
+  if (options.screenshot.empty()) {
+    const bool live = display && display->visible() && options.script.empty();
+    engine.AddSystem(OpenAudio(prefs.get(), !live));
+  }
   if (display) display->AddRenderSystem(engine);
   engine.LoadScene(scene.desc);
 

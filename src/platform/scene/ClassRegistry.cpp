@@ -1,5 +1,7 @@
 #include "platform/scene/ClassRegistry.h"
 
+#include "platform/audio/FeelComponents.h"
+
 #include <cassert>
 
 #include "platform/anim/Animator.h"
@@ -42,6 +44,7 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add(Machine::Info());
   registry.Add(Image::Info());
   registry.Add(Button::Info());
+  RegisterFeelClasses(registry);
 }
 
 }  // namespace bd

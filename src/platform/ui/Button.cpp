@@ -1,5 +1,7 @@
 #include "platform/ui/Button.h"
 
+#include "platform/audio/AudioSystem.h"
+
 #include "platform/scene/Scene.h"
 
 namespace bd {
@@ -14,6 +16,7 @@ const ClassInfo& Button::Info() {
                                     .Field("operation", &Button::operation)
                                     .Field("argument", &Button::argument)
                                     .Field("event", &Button::event)
+                                    .Field("sound", &Button::sound)
                                     .Op("Tap", &Button::Tap)
                                     .Build();
   return info;
@@ -31,6 +34,7 @@ const OperationInfo* FindOperation(const SceneObject& o, const std::string& name
 }  // namespace
 
 void Button::Tap() {
+  if (!sound.empty()) PlayNamedSound(engine(), sound);
   // A target that was set and has gone raises the missing-reference error.
   SceneObject& to = target.WasSet() ? *target : object();
   if (!operation.empty()) {

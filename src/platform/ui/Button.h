@@ -40,6 +40,8 @@ class Button : public Component {
   std::string operation;
   std::string argument;
   std::string event;
+  /// Played at each tap (a name of the sound bank; empty: silent).
+  std::string sound = "click";
 
  private:
   bool pressed_ = false;
