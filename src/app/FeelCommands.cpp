@@ -16,8 +16,11 @@ void AddFeelCommands(Driver& driver) {
     Engine& e = driver.engine();
     AudioSystem* a = AudioSystem::Of(e);
     if (!a) throw Driver::Failure{"this run has no audio system"};
-    driver.out() << fmt::format("sounds {} pulses {} music {} paused {}\n", a->soundsPlayed(), a->pulsesSent(),
-                                a->musicPlaying() ? "on" : "off", e.paused() ? "yes" : "no");
+    std::string played;
+    for (SoundId s : a->playedThisFrame()) played += (played.empty() ? "" : ",") + std::string(kSoundNames[size_t(s)]);
+    driver.out() << fmt::format("sounds {} pulses {} music {} paused {} played {}\n", a->soundsPlayed(),
+                                a->pulsesSent(), a->musicPlaying() ? "on" : "off", e.paused() ? "yes" : "no",
+                                played.empty() ? "-" : played);
   });
 }
 

@@ -1,5 +1,7 @@
 #include "run/TouchObjectEvent2.h"
 
+#include "platform/ui/UiSystem.h"
+
 #include "platform/input/TouchInput.h"
 #include "platform/machine/Machine.h"
 #include "platform/physics/Physics.h"
@@ -49,8 +51,10 @@ void TouchObjectEvent2::Update() {
   bd::SceneObject* target = m.Resolve(gameObject);
   if (!target) return;
 
+  const bd::UiSystem* ui = engine.FindSystem<bd::UiSystem>();
   for (const bd::Touch& touch : input.touches()) {
     if (!fingerId.IsNone() && fingerId.Get(m) != touch.fingerId) continue;
+    if (ui && ui->Claimed(touch.fingerId)) continue;  // a finger on a button is the button's
     const bd::Ray ray = camera->ScreenPointToRay(touch.position, engine.screen());
     bd::RaycastHit hit;
     const bool didHit =

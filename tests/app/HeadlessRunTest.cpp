@@ -77,7 +77,8 @@ TEST(HeadlessRunTest, TheFinishKicksTalliesStoresTheNextLevelAndATapStartsIt) {
   EXPECT_EQ(r.lines[2], "Tally");
   EXPECT_EQ(r.lines[3], "100");
   EXPECT_EQ(r.lines[4], "100");
-  EXPECT_EQ(r.lines[5], "{\"Diamsus\":50,\"Kicklvl\":1,\"SkinsChoose\":1}");
+  // Besides the progress: the first run has started, so the drag hint is not shown again.
+  EXPECT_EQ(r.lines[5], "{\"Diamsus\":50,\"FirstRunStarted\":1,\"Kicklvl\":1,\"SkinsChoose\":1}");
   EXPECT_EQ(r.lines[6], "1");
   EXPECT_EQ(r.lines[7], "Ready") << "the scene was built anew";
   EXPECT_EQ(r.lines[8], "2");

@@ -47,6 +47,7 @@ void AudioSystem::SetSetting(std::string_view key, bool on) {
 void AudioSystem::Play(SoundId sound, float pitch, float volume) {
   if (!sound_ || sound == SoundId::Music) return;
   ++soundsPlayed_;
+  playedThisFrame_.push_back(sound);
   mixer_->Play(sound, pitch, volume);
 }
 
@@ -55,6 +56,8 @@ void AudioSystem::Vibrate(float seconds, float strength) {
   ++pulsesSent_;
   if (haptics_) haptics_->Pulse(seconds, strength);
 }
+
+void AudioSystem::BeginFrame(Engine&) { playedThisFrame_.clear(); }
 
 void AudioSystem::AfterFrame(Engine& engine) {
   const bool wanted = music_ && musicRequests_ > 0;

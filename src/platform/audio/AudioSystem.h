@@ -77,7 +77,10 @@ class AudioSystem : public EngineSystem {
   /// Counts for tests and the driver: sounds started, pulses sent.
   int soundsPlayed() const { return soundsPlayed_; }
   int pulsesSent() const { return pulsesSent_; }
+  /// The sounds started in the current frame, in order.
+  const std::vector<SoundId>& playedThisFrame() const { return playedThisFrame_; }
 
+  void BeginFrame(Engine& engine) override;
   void AfterFrame(Engine& engine) override;
   void PauseChanged(Engine& engine, bool paused) override;
 
@@ -92,6 +95,7 @@ class AudioSystem : public EngineSystem {
   long long samplesSubmitted_ = -1;  // -1: not started (the first frame sets the origin)
   std::vector<int16_t> frame_;
   int soundsPlayed_ = 0, pulsesSent_ = 0;
+  std::vector<SoundId> playedThisFrame_;
 };
 
 /// Plays a sound by name through the engine's audio system, if it has one; false for a name that

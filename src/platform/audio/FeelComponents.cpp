@@ -33,6 +33,7 @@ void Music::Disabled() {
 
 const ClassInfo& AudioSettings::Info() {
   static const ClassInfo info = ClassBuilder<AudioSettings>("AudioSettings")
+                                    .Field("panel", &AudioSettings::panel)
                                     .Field("soundLabel", &AudioSettings::soundLabel)
                                     .Field("musicLabel", &AudioSettings::musicLabel)
                                     .Field("hapticsLabel", &AudioSettings::hapticsLabel)
@@ -40,6 +41,8 @@ const ClassInfo& AudioSettings::Info() {
                                     .Op("ToggleMusic", &AudioSettings::ToggleMusic)
                                     .Op("ToggleHaptics", &AudioSettings::ToggleHaptics)
                                     .Op("Refresh", &AudioSettings::Refresh)
+                                    .Op("Open", &AudioSettings::Open)
+                                    .Op("Close", &AudioSettings::Close)
                                     .Build();
   return info;
 }
@@ -62,6 +65,15 @@ void AudioSettings::Toggle(std::string_view key) {
   Refresh();
 }
 
+void AudioSettings::Open() {
+  Refresh();
+  if (SceneObject* p = panel.Get()) p->SetActive(true);
+}
+
+void AudioSettings::Close() {
+  if (SceneObject* p = panel.Get()) p->SetActive(false);
+}
+
 void AudioSettings::ToggleSound() { Toggle(FeelSettings::kSound); }
 void AudioSettings::ToggleMusic() { Toggle(FeelSettings::kMusic); }
 void AudioSettings::ToggleHaptics() { Toggle(FeelSettings::kHaptics); }
@@ -81,6 +93,7 @@ void AudioSettings::Refresh() {
 
 const ClassInfo& DragHint::Info() {
   static const ClassInfo info = ClassBuilder<DragHint>("DragHint")
+                                    .Field("hand", &DragHint::hand)
                                     .Field("key", &DragHint::key)
                                     .Field("amplitude", &DragHint::amplitude)
                                     .Field("period", &DragHint::period)
@@ -89,17 +102,19 @@ const ClassInfo& DragHint::Info() {
 }
 
 void DragHint::Started() {
-  baseX_ = object().localPosition().x;
+  SceneObject& moved = hand.Get() ? *hand.Get() : object();
+  baseX_ = moved.localPosition().x;
   if (engine().prefs().GetInt(key) != 0) object().SetActive(false);
 }
 
 void DragHint::Frame() {
   clock_ += time().deltaTime();
   const float p = period > 0 ? period : 1.0f;
-  Vec3 pos = object().localPosition();
+  SceneObject& moved = hand.Get() ? *hand.Get() : object();
+  Vec3 pos = moved.localPosition();
   // Eased there and back, like a finger dragging the runner from side to side.
   pos.x = baseX_ + amplitude * std::sin(clock_ * 2 * 3.14159265f / p);
-  object().SetLocalPosition(pos);
+  moved.SetLocalPosition(pos);
 }
 
 // RunStartWatch --------------------------------------------------------------------------------

@@ -32,9 +32,13 @@ class AudioSettings : public Component {
   void ToggleSound();
   void ToggleMusic();
   void ToggleHaptics();
+  /// Shows or hides `panel`.
+  void Open();
+  void Close();
   /// Shows the current choices on the labels.
   void Refresh();
 
+  ObjectRef panel;
   ObjectRef soundLabel, musicLabel, hapticsLabel;
 
  private:
@@ -42,8 +46,9 @@ class AudioSettings : public Component {
   bool Get(std::string_view key);
 };
 
-/// The first-launch hand: slides left and right across the screen to show the drag, and never
-/// shows again once `key` is set in the preference store (RunStartWatch sets it).
+/// The first-launch hint: its `hand` (unset: its own object) slides left and right across the
+/// screen to show the drag; the hint never shows again once `key` is set in the preference store
+/// (RunStartWatch sets it when the first run starts).
 class DragHint : public Component {
   BD_COMPONENT(DragHint)
 
@@ -51,6 +56,7 @@ class DragHint : public Component {
   void Started() override;
   void Frame() override;
 
+  ObjectRef hand;
   std::string key = "FirstRunStarted";
   float amplitude = 260;  ///< canvas units either side of the start
   float period = 1.6f;    ///< seconds for one sweep there and back

@@ -13,7 +13,7 @@ int FindSound(std::string_view name) {
   return -1;
 }
 
-std::string_view SoundNameList() { return "pop, gulp, thud, whoosh, fanfare, click, music"; }
+std::string_view SoundNameList() { return "pop, gulp, thud, whoosh, fanfare, click"; }
 
 namespace {
 

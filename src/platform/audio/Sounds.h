@@ -18,7 +18,7 @@ inline constexpr std::array<std::string_view, size_t(SoundId::Count)> kSoundName
 
 /// The sound of that name; -1 when there is none.
 int FindSound(std::string_view name);
-/// "pop, gulp, ..." for error messages.
+/// The effects a scene may play ("pop, gulp, ..."; the music loop is not one), for error messages.
 std::string_view SoundNameList();
 
 /// One sound as mono samples in -1..1 at kAudioRate.

@@ -18,14 +18,17 @@ void UiSystem::BeginFrame(Engine& engine) {
 void UiSystem::SceneUnloading(Scene&) {
   pending_.clear();
   pressed_.clear();
+  claimed_.clear();
 }
 
 void UiSystem::Handle(Engine& engine, const TouchEvent& e) {
   const Vec2 point = CanvasMap(engine.screen()).ToCanvas(e.position);
   if (e.kind == TouchEvent::Kind::Down) {
+    claimed_.erase(e.fingerId);
     if (Button* under = UiHitTest(engine.scene(), point)) {
       under->SetPressed(true);
       pressed_[e.fingerId] = ObjectRef(&under->object());
+      claimed_.insert(e.fingerId);
     }
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/input/TouchSink.h"
@@ -18,6 +19,9 @@ class UiSystem : public EngineSystem, public TouchSink {
   void PushTouch(const TouchEvent& event) override;
 
   void BeginFrame(Engine& engine) override;
+  /// Whether the finger's last touch came down on a button: such a touch belongs to the UI, and
+  /// the world's touch actions leave it alone (a tap on the gear does not start the run).
+  bool Claimed(int fingerId) const { return claimed_.count(fingerId) > 0; }
   void SceneUnloading(Scene& scene) override;
 
  private:
@@ -26,6 +30,7 @@ class UiSystem : public EngineSystem, public TouchSink {
   std::vector<TouchEvent> pending_;
   /// The button each finger pressed when it came down.
   std::map<int, ObjectRef> pressed_;
+  std::set<int> claimed_;
 };
 
 }  // namespace bd
