@@ -1,12 +1,11 @@
 #include "run/TouchObjectEvent2.h"
 
-#include "platform/ui/UiSystem.h"
-
 #include "platform/input/TouchInput.h"
 #include "platform/machine/Machine.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/UiSystem.h"
 
 namespace game {
 

@@ -1,12 +1,11 @@
 #include "backends/sdl/SdlVideo.h"
 
-#include <utility>
-
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "backends/sdl/SdlTouchTranslator.h"
 

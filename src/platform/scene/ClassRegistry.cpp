@@ -1,10 +1,9 @@
 #include "platform/scene/ClassRegistry.h"
 
-#include "platform/audio/FeelComponents.h"
-
 #include <cassert>
 
 #include "platform/anim/Animator.h"
+#include "platform/audio/FeelComponents.h"
 #include "platform/machine/Machine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"

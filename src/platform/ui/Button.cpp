@@ -1,7 +1,6 @@
 #include "platform/ui/Button.h"
 
 #include "platform/audio/AudioSystem.h"
-
 #include "platform/scene/Scene.h"
 
 namespace bd {
