@@ -14,6 +14,7 @@
 #include "backends/yaml/MachineSection.h"
 #include "backends/yaml/FeelCheck.h"
 #include "game/GameClasses.h"
+#include "platform/PlatformClasses.h"
 #include "platform/input/TouchInput.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/machine/MachineSystem.h"

@@ -4,7 +4,7 @@
 
 #include "backends/yaml/SceneSections.h"
 #include "platform/audio/Sounds.h"
-#include "platform/machine/FeelActions.h"
+#include "platform/FeelActions.h"
 #include "platform/machine/MachineDef.h"
 
 namespace bd {

@@ -1,4 +1,4 @@
-#include "platform/machine/FeelActions.h"
+#include "platform/FeelActions.h"
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/machine/Machine.h"
