@@ -46,10 +46,13 @@ void Tone(std::vector<float>& out, float start, float length, float f0, float f1
   const size_t n = size_t(length * kAudioRate);
   if (out.size() < first + n) out.resize(first + n, 0.0f);
   float phase = 0;
+  // The glide as a constant ratio per sample: exponential, like the ear hears pitch.
+  const double ratio = std::pow(double(f1) / double(f0), 1.0 / double(std::max<size_t>(n, 1)));
+  double f = f0;
   for (size_t i = 0; i < n; ++i) {
     const float t = float(i) / kAudioRate;
-    const float f = f0 * std::pow(f1 / f0, t / length);
-    phase += f / kAudioRate;
+    phase += float(f) / kAudioRate;
+    f *= ratio;
     phase -= std::floor(phase);
     out[first + i] += gain * Envelope(t, length, attack, decay) * Oscillator(wave, phase);
   }
