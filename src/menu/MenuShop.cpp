@@ -43,9 +43,22 @@ void MenuShop::Started() {
   known_ = Owned();
   if (RevealFrame.WasSet()) RevealFrame->SetActive(false);
   if (RevealText.WasSet()) RevealText->SetActive(false);
+  ShowKick();
 }
 
 void MenuShop::Frame() {
+  ShowKick();
+  if (AllOwned.WasSet()) AllOwned->SetActive(!BuyButton->activeSelf() && !CantBuyButton->activeSelf());
+  if (revealLeft_ > 0) {
+    revealLeft_ -= time().deltaTime();
+    if (revealLeft_ <= 0) {
+      if (RevealFrame.WasSet()) RevealFrame->SetActive(false);
+      if (RevealText.WasSet()) RevealText->SetActive(false);
+    }
+  }
+}
+
+void MenuShop::ShowKick() {
   const GameStatus& hub = GameStatus::InScene(scene());
   // The same test as the purchase itself, so the bright button never promises what a tap
   // would refuse.
@@ -60,15 +73,6 @@ void MenuShop::Frame() {
     o.SetActive(!maxed);
     if (auto* label = o.TryGet<bd::Label>()) label->color = tint;
     if (auto* image = o.TryGet<bd::Image>()) image->color = affordable ? iconColor : greyColor;
-  }
-
-  if (AllOwned.WasSet()) AllOwned->SetActive(!BuyButton->activeSelf() && !CantBuyButton->activeSelf());
-  if (revealLeft_ > 0) {
-    revealLeft_ -= time().deltaTime();
-    if (revealLeft_ <= 0) {
-      if (RevealFrame.WasSet()) RevealFrame->SetActive(false);
-      if (RevealText.WasSet()) RevealText->SetActive(false);
-    }
   }
 }
 

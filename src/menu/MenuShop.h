@@ -40,6 +40,7 @@ class MenuShop : public bd::Behaviour {
 
  private:
   std::array<int, 10> Owned() const;
+  void ShowKick();
 
   std::array<int, 10> known_{};
   float revealLeft_ = 0;
