@@ -25,20 +25,6 @@ UiRect UiRectOf(const SceneObject& object, Vec2 size) {
 
 namespace {
 
-void Visit(SceneObject& o, const std::function<void(SceneObject&)>& visit) {
-  if (!o.activeSelf()) return;
-  visit(o);
-  for (SceneObject* child : o.children()) Visit(*child, visit);
-}
-
-}  // namespace
-
-void ForEachInDrawOrder(const Scene& scene, const std::function<void(SceneObject&)>& visit) {
-  for (SceneObject* root : scene.roots()) Visit(*root, visit);
-}
-
-namespace {
-
 bool IsInside(const SceneObject& o, const SceneObject& ancestor) {
   for (const SceneObject* p = o.parent(); p; p = p->parent()) {
     if (p == &ancestor) return true;
