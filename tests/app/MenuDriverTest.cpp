@@ -222,6 +222,30 @@ state Menu
   EXPECT_EQ(out[4], "Idle");
 }
 
+// Two fingers lifted off the buy button in the same frame with 5000 diamonds: the first tap buys
+// and refreshes the shop, so the second finds no buy button under it.
+TEST(MenuDriverTest, TwoFingersOnTheBuyButtonBuyOneSkin) {
+  TempDir dir;
+  // BuyButton sits at canvas (0, -700): pixel (540, 1660) on the headless screen.
+  const auto out = RunScript(dir.path, R"(
+call DiamsText ScoreDiamsouInc 5000
+call DiamsText SaveDiams
+tap Menu/ShopButton
+frames 3
+touch began 540 1660 4
+touch began 560 1650 5
+frames 1
+touch ended 540 1660 4
+touch ended 560 1650 5
+frames 3
+prefs
+field GameStatus GameStatus Diamsus
+)");
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(OwnedSkins(out[0]).size(), 1u) << out[0];
+  EXPECT_EQ(out[1], "0");
+}
+
 // A tap on any menu button, or on the shop's panel between them, leaves the run waiting; a tap
 // anywhere else starts it and the menu goes.
 TEST(MenuDriverTest, ButtonsNeverStartTheRunATapElsewhereDoes) {

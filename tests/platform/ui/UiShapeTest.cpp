@@ -74,3 +74,58 @@ objects:
 
 }  // namespace
 }  // namespace bd
+
+namespace bd {
+namespace {
+
+// On a screen taller than 9:16 the anchored object follows its edge, less the margin; on 9:16 or
+// wider screens it stays where the scene put it. Children move with it.
+TEST(CanvasAnchorTest, FollowsTheEdgeOfTallScreensOnly) {
+  struct Case {
+    int width, height;
+    float bottomY, topY;
+  };
+  // 1080 x 2400: the canvas shows 2400 units tall, 240 beyond each reference edge; less the
+  // margin of 90, the objects move by 150. 1440 x 3200 is scaled by 4/3: the same 240.
+  const Case cases[] = {{1080, 1920, -700, 700}, {540, 960, -700, 700}, {1920, 1080, -700, 700},
+                        {1080, 2400, -850, 850}, {1440, 3200, -850, 850}, {1080, 2040, -700, 700}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    bdtest::ScreenScene scene(R"(
+objects:
+  - name: Canvas
+    children:
+      - name: Low
+        position: [100, -700, 0]
+        components: [{CanvasAnchor: {}}]
+        children:
+          - {name: Part, position: [0, 50, 0], components: [{Image: {}}]}
+      - name: High
+        position: [0, 700, 0]
+        components: [{CanvasAnchor: {edge: top}}]
+)");
+    scene.engine().screen() = {c.width, c.height};
+    scene.Load();
+    scene.engine().RunFrames(1);
+    EXPECT_FLOAT_EQ(scene.Object("Canvas/Low").position().y, c.bottomY);
+    EXPECT_FLOAT_EQ(scene.Object("Canvas/Low").position().x, 100);
+    EXPECT_FLOAT_EQ(scene.Object("Canvas/Low/Part").position().y, c.bottomY + 50);
+    EXPECT_FLOAT_EQ(scene.Object("Canvas/High").position().y, c.topY);
+  }
+}
+
+TEST(CanvasAnchorTest, AWrongEdgeIsLoggedAndTakenAsTheBottom) {
+  LogCapture log;
+  bdtest::ScreenScene scene(R"(
+objects:
+  - {name: Bar, position: [0, -700, 0], components: [{CanvasAnchor: {edge: left}}]}
+)");
+  scene.engine().screen() = {1080, 2400};
+  scene.Load();
+  scene.engine().RunFrames(1);
+  EXPECT_TRUE(log.ContainsPrefix("CanvasAnchor on Bar: no edge \"left\" (bottom or top); kept at bottom"));
+  EXPECT_FLOAT_EQ(scene.Object("Bar").position().y, -850);
+}
+
+}  // namespace
+}  // namespace bd
