@@ -246,8 +246,8 @@ field GameStatus GameStatus Diamsus
   EXPECT_EQ(out[1], "0");
 }
 
-// A tap on any menu button, or on the shop's panel between them, leaves the run waiting; a tap
-// anywhere else starts it and the menu goes.
+// A tap on any menu button, on the shop's panel between them or beside the open shop leaves the
+// run waiting; a tap anywhere else starts it and the menu goes.
 TEST(MenuDriverTest, ButtonsNeverStartTheRunATapElsewhereDoes) {
   TempDir dir;
   // The headless screen is 1080 x 1920: canvas point (x, y) is pixel (540 + x, 960 - y).
@@ -272,9 +272,12 @@ touch ended 420 900
 frames 3
 state RunFlow
 position Runner
-tap Menu/Shop/Close
+touch began 540 300
+frames 1
+touch ended 540 300
 frames 3
 state RunFlow
+active Menu/Shop
 active Menu
 touch began 540 300
 frames 1
@@ -283,12 +286,13 @@ frames 3
 state RunFlow
 active Menu
 )");
-  ASSERT_EQ(out.size(), 10u);
+  ASSERT_EQ(out.size(), 11u);
   for (int i : {0, 1, 2, 3, 4, 6}) EXPECT_EQ(out[size_t(i)], "Ready") << "line " << i;
   EXPECT_EQ(out[5], "0 0 0");  // a drag that came down on the panel steers nothing
-  EXPECT_EQ(out[7], "true");
-  EXPECT_EQ(out[8], "Running");
-  EXPECT_EQ(out[9], "false");
+  EXPECT_EQ(out[7], "false");  // a tap beside the open shop closes it
+  EXPECT_EQ(out[8], "true");
+  EXPECT_EQ(out[9], "Running");  // the same tap with the shop closed starts the run
+  EXPECT_EQ(out[10], "false");
 }
 
 }  // namespace
