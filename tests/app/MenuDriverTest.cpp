@@ -156,8 +156,10 @@ tap Menu/Shop/CantBuyButton
 frames 3
 prefs
 state RunFlow
+seconds 2
+active Menu/Shop/RevealFrame
 )");
-  ASSERT_EQ(bought.size(), 9u);
+  ASSERT_EQ(bought.size(), 10u);
   EXPECT_EQ(bought[0], "ShopOpen");
   EXPECT_EQ(bought[1], "true");
   EXPECT_EQ(bought[2], "false");
@@ -169,6 +171,7 @@ state RunFlow
   EXPECT_EQ(bought[6], "true");  // the reveal of the skin won
   EXPECT_EQ(bought[7], bought[3]);  // the greyed twin buys nothing
   EXPECT_EQ(bought[8], "Ready");
+  EXPECT_EQ(bought[9], "false");  // the reveal is short
 
   // The next launch: the card of that skin shows it owned; a tap wears it in the shop's preview
   // at once, and closing the shop starts the level again with the runner in it.
@@ -220,6 +223,33 @@ state Menu
   // Nothing changed: the shop just closes, no new start.
   EXPECT_EQ(out[3], "false");
   EXPECT_EQ(out[4], "Idle");
+}
+
+TEST(MenuDriverTest, WithEverySkinOwnedTheShopSaysSoAndSellsNothing) {
+  TempDir dir;
+  const auto out = RunScript(dir.path, R"(
+call DiamsText ScoreDiamsouInc 45000
+call DiamsText SaveDiams
+call GameStatus SaveVOL
+call GameStatus SaveFLIC
+call GameStatus SaveOLE
+call GameStatus SaveSUIT
+call GameStatus SavePRISON
+call GameStatus SaveBOX
+call GameStatus SaveFLOX
+call GameStatus SaveSURPRISE
+tap Menu/ShopButton
+frames 3
+active Menu/Shop/BuyButton
+active Menu/Shop/CantBuyButton
+active Menu/Shop/AllOwned
+active Skins/SURPRISE4
+)");
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0], "false");
+  EXPECT_EQ(out[1], "false");
+  EXPECT_EQ(out[2], "true");
+  EXPECT_EQ(out[3], "true");
 }
 
 // Two fingers lifted off the buy button in the same frame with 5000 diamonds: the first tap buys
