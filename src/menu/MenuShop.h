@@ -41,6 +41,7 @@ class MenuShop : public bd::Behaviour {
  private:
   std::array<int, 10> Owned() const;
   void ShowKick();
+  void HideReveal();
 
   std::array<int, 10> known_{};
   float revealLeft_ = 0;
