@@ -5,7 +5,6 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
-#include "platform/ui/UiSystem.h"
 
 namespace game {
 
@@ -50,10 +49,8 @@ void TouchObjectEvent2::Update() {
   bd::SceneObject* target = m.Resolve(gameObject);
   if (!target) return;
 
-  const bd::UiSystem* ui = engine.FindSystem<bd::UiSystem>();
   for (const bd::Touch& touch : input.touches()) {
     if (!fingerId.IsNone() && fingerId.Get(m) != touch.fingerId) continue;
-    if (ui && ui->Claimed(touch.fingerId)) continue;  // a finger on a button is the button's
     const bd::Ray ray = camera->ScreenPointToRay(touch.position, engine.screen());
     bd::RaycastHit hit;
     const bool didHit =

@@ -159,28 +159,35 @@ TEST_F(FeelTest, APauseFreezesTheRunItsTimersAndScoreAndResumingSkipsNothing) {
 
 TEST_F(FeelTest, TheDragHintShowsOnTheFirstLaunchOnlyAndTheGearLeavesTheRunAlone) {
   const auto first = Play(
-      "active Feel/MenuExtras/Hint\nposition Feel/MenuExtras/Hint/Hand\nframes 24\nposition Feel/MenuExtras/Hint/Hand\n"
+      "active Feel/MenuExtras/Hint/Hand\nposition Feel/MenuExtras/Hint/Hand\nframes 24\nposition Feel/MenuExtras/Hint/Hand\n"
       // The gear opens the panel; neither that tap nor the panel's own start the run.
       "tap Feel/MenuExtras/Gear\nframes 3\nactive Settings/Panel\nstate RunFlow\n"
       "tap Settings/Panel/Done\nframes 3\nactive Settings/Panel\nstate RunFlow\n"
-      "tap TapZone\nframes 60\nstate RunFlow\nactive Feel/MenuExtras/Hint\nactive Feel/MenuExtras/Gear\nprefs\n"
-      "reload\nframes 2\nactive Feel/MenuExtras/Hint\nactive Feel/MenuExtras/Gear\n");
+      // The shop is drawn beneath the gear and the hand: they step aside while it is open.
+      "tap Menu/ShopButton\nframes 3\nactive Feel/MenuExtras/Gear\nactive Feel/MenuExtras/Hint/Hand\n"
+      "tap Menu/Shop/Close\nframes 3\nactive Feel/MenuExtras/Gear\nactive Feel/MenuExtras/Hint/Hand\n"
+      "tap TapZone\nframes 60\nstate RunFlow\nactive Feel/MenuExtras/Hint/Hand\nactive Feel/MenuExtras/Gear\nprefs\n"
+      "reload\nframes 2\nactive Feel/MenuExtras/Hint/Hand\nactive Feel/MenuExtras/Gear\n");
   ASSERT_EQ(status_, 0);
-  ASSERT_EQ(first.size(), 13u);
+  ASSERT_EQ(first.size(), 17u);
   EXPECT_EQ(first[0], "true") << "the first launch shows the hand";
   EXPECT_NE(first[1], first[2]) << "and the hand moves";
   EXPECT_EQ(first[3], "true");
   EXPECT_EQ(first[4], "Ready");
   EXPECT_EQ(first[5], "false");
   EXPECT_EQ(first[6], "Ready");
-  EXPECT_EQ(first[7], "Running");
-  EXPECT_EQ(first[8], "false") << "the run started: the hint goes";
-  EXPECT_EQ(first[9], "false") << "and so does the menu's gear";
-  EXPECT_NE(first[10].find("\"FirstRunStarted\":1"), std::string::npos) << first[10];
-  EXPECT_EQ(first[11], "false") << "the next level shows no hint";
-  EXPECT_EQ(first[12], "true") << "but the gear is back on its menu";
+  EXPECT_EQ(first[7], "false");
+  EXPECT_EQ(first[8], "false");
+  EXPECT_EQ(first[9], "true");
+  EXPECT_EQ(first[10], "true");
+  EXPECT_EQ(first[11], "Running");
+  EXPECT_EQ(first[12], "false") << "the run started: the hint goes";
+  EXPECT_EQ(first[13], "false") << "and so does the menu's gear";
+  EXPECT_NE(first[14].find("\"FirstRunStarted\":1"), std::string::npos) << first[14];
+  EXPECT_EQ(first[15], "false") << "the next level shows no hint";
+  EXPECT_EQ(first[16], "true") << "but the gear is back on its menu";
 
-  const auto later = Play("active Feel/MenuExtras/Hint\nactive Feel/MenuExtras/Gear\n");
+  const auto later = Play("active Feel/MenuExtras/Hint/Hand\nactive Feel/MenuExtras/Gear\n");
   EXPECT_EQ(later, (std::vector<std::string>{"false", "true"})) << "nor does the next launch";
 }
 

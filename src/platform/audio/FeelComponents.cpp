@@ -104,7 +104,7 @@ const ClassInfo& DragHint::Info() {
 void DragHint::Started() {
   SceneObject& moved = hand.Get() ? *hand.Get() : object();
   baseX_ = moved.localPosition().x;
-  if (engine().prefs().GetInt(key) != 0) object().SetActive(false);
+  if (engine().prefs().GetInt(key) != 0) moved.SetActive(false);
 }
 
 void DragHint::Frame() {
@@ -124,6 +124,8 @@ const ClassInfo& RunStartWatch::Info() {
                                     .Field("runner", &RunStartWatch::runner)
                                     .Field("hide", &RunStartWatch::hide)
                                     .Field("key", &RunStartWatch::key)
+                                    .Field("cover", &RunStartWatch::cover)
+                                    .Field("underCover", &RunStartWatch::underCover)
                                     .Build();
   return info;
 }
@@ -133,12 +135,21 @@ void RunStartWatch::Started() {
 }
 
 void RunStartWatch::Frame() {
+  if (done_) return;
   SceneObject* r = runner.Get();
-  if (done_ || !r || r->position().z < startZ_ + 0.5f) return;
-  done_ = true;
-  if (!key.empty() && engine().prefs().GetInt(key) == 0) engine().prefs().SetInt(key, 1);
-  for (const ObjectRef& h : hide) {
-    if (SceneObject* o = h.Get()) o->SetActive(false);
+  if (r && r->position().z >= startZ_ + 0.5f) {
+    done_ = true;
+    if (!key.empty() && engine().prefs().GetInt(key) == 0) engine().prefs().SetInt(key, 1);
+    for (const ObjectRef& h : hide) {
+      if (SceneObject* o = h.Get()) o->SetActive(false);
+    }
+    return;
+  }
+  const SceneObject* c = cover.Get();
+  const bool covered = c && c->ActiveInHierarchy();
+  for (const ObjectRef& u : underCover) {
+    SceneObject* o = u.Get();
+    if (o && o->activeSelf() == covered) o->SetActive(!covered);
   }
 }
 

@@ -47,7 +47,7 @@ class AudioSettings : public Component {
 };
 
 /// The first-launch hint: its `hand` (unset: its own object) slides left and right across the
-/// screen to show the drag; the hint never shows again once `key` is set in the preference store
+/// screen to show the drag; the hand never shows again once `key` is set in the preference store
 /// (RunStartWatch sets it when the first run starts).
 class DragHint : public Component {
   BD_COMPONENT(DragHint)
@@ -66,8 +66,9 @@ class DragHint : public Component {
   float clock_ = 0;
 };
 
-/// Watches the runner: once it has moved forward from where it stood at the start, the run has
-/// begun; it hides the `hide` objects (the menu's extras) and stores `key` = 1.
+/// The menu's extras: once `runner` has moved forward from where it stood at the start, the run
+/// has begun; it hides the `hide` objects for good and stores `key` = 1. Before that, the
+/// `underCover` objects step aside while `cover` (a panel drawn beneath them, the shop) is up.
 class RunStartWatch : public Component {
   BD_COMPONENT(RunStartWatch)
 
@@ -78,6 +79,8 @@ class RunStartWatch : public Component {
   ObjectRef runner;
   std::vector<ObjectRef> hide;
   std::string key = "FirstRunStarted";
+  ObjectRef cover;
+  std::vector<ObjectRef> underCover;
 
  private:
   float startZ_ = 0;

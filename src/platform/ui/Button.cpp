@@ -1,7 +1,9 @@
 #include "platform/ui/Button.h"
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/UiShape.h"
 
 namespace bd {
 
@@ -15,6 +17,7 @@ const ClassInfo& Button::Info() {
                                     .Field("operation", &Button::operation)
                                     .Field("argument", &Button::argument)
                                     .Field("event", &Button::event)
+                                    .Field("shape", &Button::shape)
                                     .Field("sound", &Button::sound)
                                     .Op("Tap", &Button::Tap)
                                     .Build();
@@ -31,6 +34,13 @@ const OperationInfo* FindOperation(const SceneObject& o, const std::string& name
 }
 
 }  // namespace
+
+void Button::Created() {
+  if (IsUiShape(shape)) return;
+  Log::Write("Button on " + object().Path() + ": no shape \"" + shape + "\" (" + std::string(kUiShapeNames) +
+             "); drawn as a rectangle");
+  shape = "rect";
+}
 
 void Button::Tap() {
   if (!sound.empty()) PlayNamedSound(engine(), sound);
