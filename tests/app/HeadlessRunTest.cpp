@@ -46,8 +46,9 @@ std::string DragScript() {
   std::string s = "touch began 540 1500\nframes 1\n";
   int x = 540;
   for (int frame = 0; frame < 1799; ++frame) {
-    // Across the track and back every two seconds: 12 px a frame, 60 frames each way.
-    const int dir = (frame / 60) % 2 == 0 ? 1 : -1;
+    // Straight over the start pad's cubes, then across the track and back every two seconds:
+    // 12 px a frame, 60 frames each way.
+    const int dir = frame < 70 ? 0 : ((frame - 70) / 60) % 2 == 0 ? 1 : -1;
     x += 12 * dir;
     s += "touch moved " + std::to_string(x) + " 1500\nframes 1\n";
   }
