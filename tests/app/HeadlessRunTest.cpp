@@ -113,6 +113,14 @@ TEST(HeadlessRunTest, TouchAndTapThroughTheDriver) {
   const Result tap = Play("state RunFlow\ntap TapZone\nframes 2\nstate RunFlow\n");
   EXPECT_EQ(tap.lines, (std::vector<std::string>{"Ready", "Running"}));
 
+  // Where objects land on the screen: the runner in front of the camera, inside; the camera's rig
+  // is behind the camera itself.
+  const Result where = Play("screen Runner\nscreen CameraRig\n");
+  ASSERT_EQ(where.lines.size(), 2u);
+  EXPECT_EQ(where.lines[0].substr(0, 4), "540 ");
+  EXPECT_TRUE(where.lines[0].ends_with(" inside")) << where.lines[0];
+  EXPECT_TRUE(where.lines[1].ends_with(" outside")) << where.lines[1];
+
   const Result bad = Play("touch pressed 1 2\n");
   EXPECT_EQ(WEXITSTATUS(bad.status), 2);
 }
