@@ -69,17 +69,11 @@ class FeelTest : public testing::Test {
   int status_ = -1;
 };
 
-/// A tap starts the run, then the finger sweeps left and right (as the headless run test's
-/// drag); `audio` after every frame says which sounds that frame started.
-std::string DragRun(const std::string& before, int frames) {
-  std::string s = before + "touch began 540 1500\nframes 1\naudio\n";
-  int x = 540;
-  for (int f = 0; f < frames; ++f) {
-    const int dir = (f / 60) % 2 == 0 ? 1 : -1;
-    x += 12 * dir;
-    if (f < 1799) s += "touch moved " + std::to_string(x) + " 1500\n";
-    s += "frames 1\naudio\n";
-  }
+/// Music off, a tap starts the run, the runner goes straight to the finish and on to the end
+/// screen; `audio` after every frame says which sounds that frame started.
+std::string StraightRun(const std::string& before) {
+  std::string s = before + "tap TapZone\n";
+  for (int f = 0; f < 2400; ++f) s += "frames 1\naudio\n";
   return s;
 }
 
@@ -88,9 +82,9 @@ std::string Played(const std::string& audioLine) { return audioLine.substr(audio
 TEST_F(FeelTest, EveryActionIsHeardInItsFramesAndSoundOffIsSilenceKeptAcrossStarts) {
   // Music off first, so only the actions sound.
   const fs::path on = dir_ / "on.raw";
-  const auto lines = Play(DragRun("call Settings ToggleMusic\n", 2100), on.string());
+  const auto lines = Play(StraightRun("call Settings ToggleMusic\n"), on.string());
   ASSERT_EQ(status_, 0);
-  ASSERT_EQ(lines.size(), 2101u);
+  ASSERT_EQ(lines.size(), 2400u);
   const std::vector<int16_t> heard = Samples(on);
   // The output is the game's frames back to back: line i is frame i (0-based).
   ASSERT_GE(heard.size(), lines.size() * kFrameSamples);
@@ -102,7 +96,7 @@ TEST_F(FeelTest, EveryActionIsHeardInItsFramesAndSoundOffIsSilenceKeptAcrossStar
     for (std::string n; std::getline(names, n, ',');) kinds.insert(n);
     EXPECT_GT(Peak(heard, i * kFrameSamples, (i + 12) * kFrameSamples), 1500) << "frame " << i << ": " << played;
   }
-  // A pickup, a swallow, a hit, the kick and the end screen.
+  // Pickups, swallows, a hit, the kick and the end screen.
   EXPECT_EQ(kinds, (std::set<std::string>{"pop", "gulp", "thud", "whoosh", "fanfare"}));
   // Before the first pickup there is nothing to hear.
   const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return Played(l) != "-"; });
@@ -110,7 +104,7 @@ TEST_F(FeelTest, EveryActionIsHeardInItsFramesAndSoundOffIsSilenceKeptAcrossStar
 
   // Sound off: the same run (the next level) is silent, the music stays off from the last start.
   const fs::path off = dir_ / "off.raw";
-  const auto silent = Play(DragRun("call Settings ToggleSound\n", 2100), off.string());
+  const auto silent = Play(StraightRun("call Settings ToggleSound\n"), off.string());
   ASSERT_EQ(status_, 0);
   const std::vector<int16_t> quiet = Samples(off);
   ASSERT_GE(quiet.size(), 2000 * kFrameSamples);
@@ -144,8 +138,8 @@ TEST_F(FeelTest, APauseFreezesTheRunItsTimersAndScoreAndResumingSkipsNothing) {
   EXPECT_EQ(paused[5], "true") << "TAP TO RESUME is up";
   for (int i = 0; i < 4; ++i) EXPECT_EQ(paused[6 + i], paused[i]) << "300 paused frames move nothing";
   EXPECT_NE(paused[10].find("paused no"), std::string::npos) << "the tap resumed";
-  EXPECT_EQ(paused[11], "Finished");
-  EXPECT_EQ(paused[12], "Finished") << "10 s paused in a 2 s wait: it stood still";
+  EXPECT_EQ(paused[11], "Flight");
+  EXPECT_EQ(paused[12], "Flight") << "10 s paused while the kicked cubes fly (at most 4 s): it stood still";
   EXPECT_NE(paused[13].find("paused no"), std::string::npos);
 
   // Without the pauses: the same states at the same game times, the same stack, place and score.
