@@ -1,5 +1,6 @@
 #include "backends/bullet/BulletWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -162,6 +163,11 @@ class BulletWorld final : public PhysicsWorld {
  public:
   BulletWorld()
       : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    // Bullet's default configuration meets spheres and boxes with the general convex test (GJK);
+    // its sphere-box test finds the same contact in a fraction of the work.
+    boxSphere_.m_swapped = true;
+    dispatcher_.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox_);
+    dispatcher_.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere_);
     world_.setGravity({0, kGravity, 0});
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
     // Static colliders get their bounds updated when they move; only moving bodies need it per step.
@@ -499,6 +505,7 @@ class BulletWorld final : public PhysicsWorld {
   }
 
   btDefaultCollisionConfiguration config_;
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_, boxSphere_;
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;

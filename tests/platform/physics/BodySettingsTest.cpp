@@ -183,3 +183,25 @@ objects:
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BodySettingsTest, SpheresRestOnBoxesRollOffTheirEdgesAndStopAtTheirWalls) {
+  TestGame g(R"(
+objects:
+  - {name: Floor, position: [0, -0.5, 0], components: [{Collider: {size: [4, 1, 40]}}]}
+  - {name: Wall, position: [0, 0.5, 5], components: [{Collider: {size: [4, 1, 0.2]}}]}
+  - {name: Resting, position: [-1, 0.3, 0], components: [{Collider: {shape: sphere, radius: 0.3}}, {RigidBody: {canSleep: false}}]}
+  - {name: Rolling, position: [1, 0.3, 0], components: [{Collider: {shape: sphere, radius: 0.3}}, {RigidBody: {}}]}
+  - {name: Thrown, position: [0, 0.3, 2], components: [{Collider: {shape: sphere, radius: 0.3}}, {RigidBody: {}}]}
+)");
+  g.Get<RigidBody>("Rolling").SetVelocity({3, 0, 0});
+  g.Get<RigidBody>("Thrown").SetVelocity({0, 0, 10});
+  g.Steps(100);
+  EXPECT_NEAR(g.Obj("Resting").position().y, 0.3f, 0.01f) << "resting on the box: neither sinking nor jumping";
+  EXPECT_NEAR(g.Obj("Resting").position().x, -1, 0.01f);
+  EXPECT_LT(g.Obj("Rolling").position().y, -1) << "rolled over the edge and fell";
+  EXPECT_LT(g.Obj("Thrown").position().z, 4.9f - 0.3f + 0.02f) << "stopped by the wall, not through it";
+}
+
+}  // namespace
