@@ -437,8 +437,10 @@ class BulletWorld final : public PhysicsWorld {
       ApplyBodySettings(e, false);
     }
 
-    const Vec3 pos = o.position();
-    const Quat rot = o.rotation();
+    // A root's world pose is its local one, bit for bit: reading it needs no world matrix.
+    const bool root = !o.parent();
+    const Vec3 pos = root ? o.localPosition() : o.position();
+    const Quat rot = root ? o.localRotation() : o.rotation();
     if (pos != e.pos || rot != e.rot) Teleport(e, pos, rot);
 
     if (e.body) ApplyPending(e);
@@ -496,11 +498,13 @@ class BulletWorld final : public PhysicsWorld {
       const btRigidBody& rb = *e->rigid();
       e->body->SetStateFromWorld(FromBt(rb.getLinearVelocity()), FromBt(rb.getAngularVelocity()));
     }
-    // Recorded as the scene now computes them, so the next sync sees no change.
+    // Recorded as the scene now computes them, so the next sync sees no change (a root keeps
+    // exactly what it was given).
     for (Entry* e : moved_) {
       SceneObject& o = e->collider->object();
-      e->pos = o.position();
-      e->rot = o.rotation();
+      const bool root = !o.parent();
+      e->pos = root ? o.localPosition() : o.position();
+      e->rot = root ? o.localRotation() : o.rotation();
     }
   }
 
