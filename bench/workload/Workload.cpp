@@ -8,6 +8,7 @@
 
 #include "backends/bullet/BulletWorld.h"
 #include "backends/yaml/SceneLoader.h"
+#include "platform/PlatformClasses.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
