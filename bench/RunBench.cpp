@@ -12,6 +12,7 @@
 
 #include "app/App.h"
 #include "app/GameSetup.h"
+#include "backends/yaml/SceneCache.h"
 #include "backends/yaml/SceneLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -37,7 +38,8 @@ struct Level {
     bd::Log::SetQuiet(true);
     bd::Random::Seed(3);
     bd::RegisterAllClasses(registry);
-    auto scene = bd::SceneLoader(registry).LoadFile(bd::DefaultScenePath());
+    // As the game starts: through the compiled copy beside the scene file.
+    auto scene = bd::LoadSceneCached(registry, bd::DefaultScenePath(), bd::SceneCachePath(bd::DefaultScenePath()));
     if (!scene.ok()) std::abort();
     engine = std::make_unique<bd::Engine>(bd::EngineServices{&prefs, &analytics, "/nonexistent"});
     bd::AddGameSystems(*engine);

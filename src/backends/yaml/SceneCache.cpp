@@ -3,12 +3,14 @@
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -317,6 +319,10 @@ struct Reader {
 
 // The scene's files ------------------------------------------------------------------------------
 
+bool IsLoaderKey(std::string_view key) {
+  return key == "objects" || key == "templates" || key == "settings" || key == "include";
+}
+
 struct SourceFile {
   std::string path;
   std::string text;
@@ -337,7 +343,7 @@ bool CollectFiles(const std::string& file, std::string text, int depth, std::set
   SourceFile f{file, std::move(text)};
   for (const auto& kv : root) {
     const std::string key = kv.first.Scalar();
-    if (key != "objects" && key != "templates" && key != "settings" && key != "include") f.hasSections = true;
+    if (!IsLoaderKey(key)) f.hasSections = true;
   }
   out.push_back(std::move(f));
   const YAML::Node include = root["include"];
@@ -352,6 +358,32 @@ bool CollectFiles(const std::string& file, std::string text, int depth, std::set
     if (depth > 8 || !ReadWhole(path, t) || !CollectFiles(path, std::move(t), depth + 1, seen, out)) return false;
   }
   return true;
+}
+
+
+/// The file's text with every line outside the subsystems' sections blanked, so that only those
+/// are parsed and every line keeps its number. Files whose top level is not plain `key:` lines at
+/// the left margin come back whole.
+std::string SectionsOnly(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  bool keep = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + start, end - start);
+    if (!line.empty() && line[0] != ' ' && line[0] != '#' && line[0] != '\r') {
+      size_t k = 0;
+      while (k < line.size() && (std::isalnum(static_cast<unsigned char>(line[k])) || line[k] == '_')) ++k;
+      if (k == 0 || k >= line.size() || line[k] != ':') return text;
+      keep = !IsLoaderKey(line.substr(0, k));
+    }
+    if (keep) out.append(line);
+    out += '\n';
+    start = end + 1;
+  }
+  return out;
 }
 
 /// The description from a cache whose files all still hash the same, or nullptr.
@@ -388,7 +420,7 @@ std::shared_ptr<const SceneDesc> FromCache(const ClassRegistry& registry, const 
     if (!f.hasSections) continue;
     ParseErrors errors(f.path);
     try {
-      ReadSceneSections(YAML::Load(f.text), *desc, errors);
+      ReadSceneSections(YAML::Load(SectionsOnly(f.text)), *desc, errors);
     } catch (const YAML::Exception&) {
       return nullptr;
     }

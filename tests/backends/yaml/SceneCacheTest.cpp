@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/GameSetup.h"
+#include "platform/machine/MachineDef.h"
 #include "support/HeadlessGame.h"
 
 namespace {
@@ -32,12 +33,32 @@ struct SceneCopy {
   std::string cache = bd::SceneCachePath(level);
 };
 
+/// Every machine, state and action with its place in the files: "RunFlow@run.yaml:86:3 ...".
+std::vector<std::string> MachinePlaces(const bd::SceneDesc& desc) {
+  std::vector<std::string> out;
+  const bd::MachineDefs* defs = bd::MachineDefs::Of(desc);
+  if (!defs) return out;
+  for (const auto& [name, m] : defs->machines) {
+    out.push_back(name + "@" + m.loc.Format());
+    for (const bd::StateDef& st : m.states) {
+      for (const bd::ActionDef& a : st.actions) {
+        out.push_back(st.name + "@" + a.loc.Format());
+        for (const bd::ParamDesc& p : a.params) out.push_back(p.path + "@" + p.loc.Format());
+      }
+    }
+  }
+  return out;
+}
+
 void ExpectSame(const bd::SceneLoadResult& a, const bd::SceneLoadResult& b) {
   ASSERT_TRUE(a.ok());
   ASSERT_TRUE(b.ok());
   EXPECT_EQ(bd::CompileSceneDesc(*a.desc), bd::CompileSceneDesc(*b.desc));
   ASSERT_EQ(a.desc->extensions.size(), b.desc->extensions.size());
   for (const auto& [key, ext] : b.desc->extensions) EXPECT_TRUE(a.desc->extensions.count(key)) << key;
+  const std::vector<std::string> places = MachinePlaces(*b.desc);
+  EXPECT_GT(places.size(), 3u);
+  EXPECT_EQ(MachinePlaces(*a.desc), places) << "machines read again keep their places in the files";
 }
 
 TEST(SceneCacheTest, TheCacheGivesTheDescriptionTheFilesGive) {
