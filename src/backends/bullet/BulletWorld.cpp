@@ -119,6 +119,7 @@ struct Entry {
   // The scene's pose at the last sync or write-back; a difference means code moved the object.
   Vec3 pos;
   Quat rot;
+  uint32_t poseVersion = 0;  // the object's, when pos and rot were read
   int depth = 0;
 
   btRigidBody* rigid() const { return body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
@@ -253,6 +254,7 @@ class BulletWorld final : public PhysicsWorld {
     e.bodyChanged = false;
     e.pos = o.position();
     e.rot = o.rotation();
+    e.poseVersion = o.poseVersion();
     e.depth = Depth(o);
     const Vec3 scale = o.lossyScale();
     e.source.Take(c, scale);
@@ -398,7 +400,9 @@ class BulletWorld final : public PhysicsWorld {
         Build(e);
       }
     }
-    const Vec3 scale = o.lossyScale();
+    // Only what moved since the last read is read again.
+    const bool moved = o.poseVersion() != e.poseVersion;
+    const Vec3 scale = moved ? o.lossyScale() : e.source.scale;
     bool reshape = false;
     if (!e.source.Same(c, scale)) {
       e.source.Take(c, scale);
@@ -437,11 +441,14 @@ class BulletWorld final : public PhysicsWorld {
       ApplyBodySettings(e, false);
     }
 
-    // A root's world pose is its local one, bit for bit: reading it needs no world matrix.
-    const bool root = !o.parent();
-    const Vec3 pos = root ? o.localPosition() : o.position();
-    const Quat rot = root ? o.localRotation() : o.rotation();
-    if (pos != e.pos || rot != e.rot) Teleport(e, pos, rot);
+    if (moved) {
+      // A root's world pose is its local one, bit for bit: reading it needs no world matrix.
+      const bool root = !o.parent();
+      const Vec3 pos = root ? o.localPosition() : o.position();
+      const Quat rot = root ? o.localRotation() : o.rotation();
+      e.poseVersion = o.poseVersion();
+      if (pos != e.pos || rot != e.rot) Teleport(e, pos, rot);
+    }
 
     if (e.body) ApplyPending(e);
   }
@@ -505,6 +512,7 @@ class BulletWorld final : public PhysicsWorld {
       const bool root = !o.parent();
       e->pos = root ? o.localPosition() : o.position();
       e->rot = root ? o.localRotation() : o.rotation();
+      e->poseVersion = o.poseVersion();
     }
   }
 

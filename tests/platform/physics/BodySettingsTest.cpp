@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/StepMover.h"
 #include "platform/scene/ClassBuilder.h"
@@ -202,6 +203,47 @@ objects:
   EXPECT_NEAR(g.Obj("Resting").position().x, -1, 0.01f);
   EXPECT_LT(g.Obj("Rolling").position().y, -1) << "rolled over the edge and fell";
   EXPECT_LT(g.Obj("Thrown").position().z, 4.9f - 0.3f + 0.02f) << "stopped by the wall, not through it";
+}
+
+}  // namespace
+
+namespace {
+
+// The world reads again only the poses that moved: every way of moving must still reach it.
+TEST(BodySettingsTest, StaticCollidersFollowEveryWayTheirObjectsMove) {
+  TestGame g(R"(
+objects:
+  - name: Base
+    children:
+      - name: Arm
+        children:
+          - {name: Wall, position: [0, 0, 10], components: [{Collider: {size: [4, 4, 1]}}]}
+  - {name: Post, position: [0, 0, 20], components: [{Collider: {size: [4, 4, 1]}}]}
+)");
+  const bd::Ray ray{{0, 0, 0}, {0, 0, 1}};
+  auto nearest = [&] {
+    bd::RaycastHit hit;
+    return bd::Physics::Raycast(g.engine(), ray, 100, bd::kAllLayers, hit) ? hit.point.z : -1.0f;
+  };
+  g.Steps(3);
+  EXPECT_NEAR(nearest(), 9.5f, 1e-3);
+  g.Obj("Base").SetPosition({0, 0, 2});  // twice between two reads, from two levels up
+  g.Obj("Base/Arm").SetLocalPosition({0, 0, 1});
+  g.Obj("Base").SetPosition({0, 0, 3});
+  g.Steps(2);
+  EXPECT_NEAR(nearest(), 13.5f, 1e-3);
+  g.Obj("Base").SetLocalScale({1, 1, 0.5f});  // scaled from above: the wall moves and thins
+  EXPECT_NEAR(nearest(), 3 + 0.5f * 11 - 0.25f, 1e-3);
+  bd::SceneObject& wall = g.Obj("Base/Arm/Wall");
+  wall.SetParent(nullptr, false);  // to the root, keeping its local pose
+  EXPECT_NEAR(nearest(), 9.5f, 1e-3);
+  wall.SetParent(&g.Obj("Base"), true);
+  g.Obj("Base").SetPosition({0, 0, 40});
+  g.Obj("Post").SetPosition({0, 0, 5});
+  g.Steps(1);
+  EXPECT_NEAR(nearest(), 4.5f, 1e-3) << "a root moved by code";
+  g.Obj("Post").SetPosition({0, 0, 6});
+  EXPECT_NEAR(nearest(), 5.5f, 1e-3) << "and moved again, with nothing reading its world pose between";
 }
 
 }  // namespace
