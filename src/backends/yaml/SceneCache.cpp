@@ -1,5 +1,9 @@
 #include "backends/yaml/SceneCache.h"
 
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
+#include <sys/stat.h>
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
@@ -29,9 +33,19 @@ uint64_t Fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
 }
 uint64_t Fnv(const std::string& s, uint64_t h = 1469598103934665603ull) { return Fnv(s.data(), s.size(), h); }
 
-/// What the cache depends on besides the files: every class, its fields and their types.
+/// What the cache depends on besides the files: the program that wrote it (a new build may check
+/// scenes differently), every class, its fields and their types.
 uint64_t Fingerprint(const ClassRegistry& registry) {
   uint64_t h = Fnv(kMagic, sizeof kMagic);
+#if defined(__linux__)
+  // The file the process was started from (under valgrind too, where /proc/self/exe is the tool).
+  const auto* exe = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  struct stat self {};
+  if (::stat(exe ? exe : "/proc/self/exe", &self) == 0) {
+    h = Fnv(&self.st_size, sizeof self.st_size, h);
+    h = Fnv(&self.st_mtim, sizeof self.st_mtim, h);
+  }
+#endif
   for (const std::string& name : registry.Names()) {
     h = Fnv(name + "\n", h);
     for (const FieldInfo& f : registry.Find(name)->fields) h = Fnv(f.name + ":" + std::to_string(int(f.type)) + "\n", h);

@@ -8,7 +8,8 @@ namespace bd {
 
 /// Loads a scene file through a compiled form of it kept in `cacheFile`. The scene files stay the
 /// truth: the cache names every file the scene was read from with a hash of its content, and is
-/// used only while all of them (and the classes and fields it names) are unchanged. A missing,
+/// used only while all of them, the program that wrote it and the classes and fields it names are
+/// unchanged. A missing,
 /// stale or damaged cache is rebuilt from the files, silently; a cache that cannot be written
 /// only costs the next start its speed. Sections that subsystems read themselves (machines,
 /// animations) are read from their files again, so their places in messages stay exact.
