@@ -38,8 +38,8 @@ struct Level {
     bd::Log::SetQuiet(true);
     bd::Random::Seed(3);
     bd::RegisterAllClasses(registry);
-    // As the game starts: through the compiled copy beside the scene file.
-    auto scene = bd::LoadSceneCached(registry, bd::DefaultScenePath(), bd::SceneCachePath(bd::DefaultScenePath()));
+    // As the game starts: through a compiled copy (the bench's own, as it depends on the program).
+    auto scene = bd::LoadSceneCached(registry, bd::DefaultScenePath(), "/tmp/bd-bench-level.bdcache");
     if (!scene.ok()) std::abort();
     engine = std::make_unique<bd::Engine>(bd::EngineServices{&prefs, &analytics, "/nonexistent"});
     bd::AddGameSystems(*engine);
