@@ -191,6 +191,7 @@ int RunGame(const AppOptions& options) {
     std::optional<Autoplay> player;
     if (options.autoplay) player.emplace(engine, bot);
     PlayInWindow(engine, player ? &*player : nullptr);
+    if (!player) std::cout << Summary(engine) << '\n';
   } else if (options.secondsGiven && !options.autoplay) {
     const double until = engine.time().gameTime() + options.seconds;
     while (engine.time().gameTime() < until - 1e-9) engine.RunFrame(Engine::kHeadlessFrame);
@@ -225,7 +226,7 @@ int Main(int argc, char** argv) {
                                         "Headless without a script: play S seconds with nobody touching")
                             ->check(CLI::NonNegativeNumber);
   app.add_flag("--autoplay", options.autoplay, "Let the bot play (the default headless run)");
-  app.add_option("--levels", options.levels, "Levels the bot plays (default 3)")->check(CLI::PositiveNumber);
+  app.add_option("--levels", options.levels, "Levels the bot plays (default 3)")->check(CLI::Range(1, 1000000));
   app.add_option("--skill", options.skill, "The bot's skill from 0 (never steers) to 1 (default 1)")
       ->check(CLI::Range(0.0, 1.0));
   std::string size;

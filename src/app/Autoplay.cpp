@@ -174,6 +174,7 @@ std::optional<LevelReport> Autoplay::BeforeFrame() {
     if (phase_ != Phase::Running) {
       phase_ = Phase::Running;
       runStart_ = engine_.time().gameTime();
+      diamondsBefore_ = engine_.prefs().GetInt("Diamsus");
       mostCubes_ = 0;
       replanIn_ = 0;
       pending_.clear();
@@ -271,9 +272,10 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
   std::vector<Item> items;
   auto add = [&](SceneObject* o, double weight, double fromZ, double myHalf, double margin, bool urgent = false) {
     const Vec3 p = o->position();
+    const double dz = p.z - fromZ;
+    if (dz < -8 || dz > kHorizon + 8) return;  // far off before measuring it
     double hx, hz;
     HalfExtents(*o, hx, hz);
-    const double dz = p.z - fromZ;
     if (dz + hz < -0.3 || dz - hz > kHorizon) return;
     items.push_back({p.x, hx + myHalf + margin, std::max(0.0, dz - hz) / speed, weight, urgent});
   };
@@ -317,6 +319,8 @@ LevelReport Autoplay::Report(Machine& run, bool won) {
   r.bad = RunVar(run, "badBalls");
   r.multiplier = RunVar(run, "multiplier");
   r.diamonds = RunVar(run, "diamondsEarned");
+  // A flow without the variable: what the end screen committed.
+  if (!r.diamonds && won) r.diamonds = float(engine_.prefs().GetInt("Diamsus") - diamondsBefore_);
   if (SceneObject* label = engine_.scene().FindPath("Canvas/ScoreText", true)) {
     if (const game::ScoreAll* score = label->TryGet<game::ScoreAll>()) r.score = score->i;
   }

@@ -75,6 +75,7 @@ class Autoplay {
   bool fingerDown_ = false;
   Vec2 finger_;
   double runStart_ = 0;
+  int diamondsBefore_ = 0;
   int mostCubes_ = 0;
   // Steering with reaction: targets wait in a queue for `delay` frames before they act.
   std::vector<double> pending_;
