@@ -157,8 +157,17 @@ int RunGame(const AppOptions& options) {
   if (display) display->AddRenderSystem(engine);
   engine.LoadScene(scene.desc);
 
+  AutoplayOptions bot{options.levels, options.skill, options.seed.value_or(std::random_device{}())};
   if (!options.screenshot.empty()) {
-    engine.RunFrames(options.frames);
+    // With --autoplay the bot plays those frames (its lines still print).
+    std::optional<Autoplay> player;
+    if (options.autoplay) player.emplace(engine, bot);
+    for (int i = 0; i < options.frames; ++i) {
+      if (player) {
+        if (auto report = player->BeforeFrame()) std::cout << report->Json() << std::endl;
+      }
+      engine.RunFrame(Engine::kHeadlessFrame);
+    }
     std::string error;
     if (!display->Screenshot(engine, options.screenshot, error)) {
       std::cerr << "burrowdash: " << error << '\n';
@@ -184,7 +193,6 @@ int RunGame(const AppOptions& options) {
     return driver.Run(in, options.script, std::cerr);
   }
 
-  AutoplayOptions bot{options.levels, options.skill, options.seed.value_or(std::random_device{}())};
   if (display && display->visible()) {
     // The debug log of a windowed game goes to the data directory unless --log says where.
     if (options.log.empty()) Log::ToFile(dataDir + "/burrowdash.log");
