@@ -253,6 +253,7 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
 
   double holeZ = rz + 3, holeHalf = 0.5;
   if (!hole_) hole_ = scene.Find("Hole");
+  if (!hole_) hole_ = scene.FindWithTag("GameController");
   if (SceneObject* hole = hole_.Get()) {
     double hz;
     HalfExtents(*hole, holeHalf, hz);
