@@ -65,6 +65,15 @@ void HalfExtents(const SceneObject& o, double& hx, double& hz) {
   hz = std::fabs(ax.z) + std::fabs(ay.z) + std::fabs(az.z);
 }
 
+/// The runner's body: the first object under it tagged "stickcolor" (the edge rails share the tag).
+const SceneObject* BodyOf(const SceneObject& o) {
+  for (const SceneObject* c : o.children()) {
+    if (c->tag() == "stickcolor") return c;
+    if (const SceneObject* b = BodyOf(*c)) return b;
+  }
+  return nullptr;
+}
+
 bool SameColour(const Rgba& a, const Rgba& b) {
   return std::fabs(a.r - b.r) < 0.02f && std::fabs(a.g - b.g) < 0.02f && std::fabs(a.b - b.b) < 0.02f;
 }
@@ -260,10 +269,8 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
     holeZ = hole->position().z;
   }
   std::optional<Rgba> mine;
-  for (SceneObject* c : runner.children()) {
-    if (c->tag() != "stickcolor") continue;
-    if (const Renderer* r = c->TryGet<Renderer>()) mine = r->sharedMaterial().color();
-    break;
+  if (const SceneObject* body = BodyOf(runner)) {
+    if (const Renderer* r = body->TryGet<Renderer>()) mine = r->sharedMaterial().color();
   }
 
   struct Item {
