@@ -22,10 +22,15 @@ namespace bd {
 namespace {
 
 // The run's machine and the names of its states: the menu, the run, and the two end screens.
-// "Tally" is the older name of the won end screen.
+// A flow without "Won" ends a won level in "Tally".
 constexpr const char* kRunFlow = "RunFlow";
 constexpr const char* kKickButton = "Menu/KickPanel/KickButton";
-bool IsWon(std::string_view s) { return s == "Won" || s == "Tally"; }
+bool HasState(const Machine& m, std::string_view name) {
+  for (const StateDef& s : m.def().states) {
+    if (s.name == name) return true;
+  }
+  return false;
+}
 bool IsLost(std::string_view s) { return s == "Lost"; }
 
 // The ball tags; which of them is good is read from the colours.
@@ -35,6 +40,8 @@ constexpr double kLeftBound = -2.6, kRightBound = 2.5;  // where the runner may 
 constexpr double kHorizon = 30;                         // how far ahead the bot looks (units)
 constexpr double kStuckSeconds = 600;                   // game time after which a level is stuck
 constexpr int kEndScreenFrames = 60;                    // a second on the end screen before the tap
+// What the bot thinks things are worth (obstacles: see PlanTarget).
+constexpr double kCube = 3, kGoodBall = 8, kBadBall = -10;
 
 std::optional<float> RunVar(Machine& m, std::string_view name) {
   const int i = m.FindVariable(name);
@@ -153,6 +160,7 @@ std::optional<LevelReport> Autoplay::BeforeFrame() {
   Machine* run = RunMachine();
   if (!run) return std::nullopt;
   const std::string_view state = run->stateName();
+  const bool won = state == "Won" || (state == "Tally" && !HasState(*run, "Won"));
   const Screen& screen = engine_.screen();
   const Vec2 centre{float(screen.width) * 0.5f, float(screen.height) * 0.5f};
 
@@ -194,12 +202,12 @@ std::optional<LevelReport> Autoplay::BeforeFrame() {
     return std::nullopt;
   }
 
-  if (IsWon(state) || IsLost(state)) {
+  if (won || IsLost(state)) {
     if (phase_ != Phase::End) {
       phase_ = Phase::End;
       LiftFinger();
       waitFrames_ = kEndScreenFrames;
-      return Report(*run, IsWon(state));
+      return Report(*run, won);
     }
     if (--waitFrames_ <= 0) {
       Tap(centre);
@@ -260,53 +268,86 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
   const double delay = (1 - s) * 20 / 60.0;
   const bool stackEmpty = scene.FindAllWithTag("Respawn").empty();
 
-  double holeZ = rz + 3, holeHalf = 0.5;
+  double holeZ = rz + 3, holeHalf = 0.5, holeHalfZ = 0.5;
   if (!hole_) hole_ = scene.Find("Hole");
   if (!hole_) hole_ = scene.FindWithTag("GameController");
   if (SceneObject* hole = hole_.Get()) {
-    double hz;
-    HalfExtents(*hole, holeHalf, hz);
+    HalfExtents(*hole, holeHalf, holeHalfZ);
     holeZ = hole->position().z;
   }
   std::optional<Rgba> mine;
-  if (const SceneObject* body = BodyOf(runner)) {
+  if (!body_) body_ = const_cast<SceneObject*>(BodyOf(runner));
+  if (const SceneObject* body = body_.Get()) {
     if (const Renderer* r = body->TryGet<Renderer>()) mine = r->sharedMaterial().color();
   }
 
   struct Item {
-    double x, reach, t, weight;
-    bool urgent;  // obstacles count in full however far ahead
+    double x, reach;
+    double t0, t1;  // when the item starts and stops touching (seconds from now)
+    double weight;
+    bool urgent;    // obstacles count in full however far ahead
   };
   std::vector<Item> items;
-  auto add = [&](SceneObject* o, double weight, double fromZ, double myHalf, double margin, bool urgent = false) {
+  // `from`: the z of what meets the item (the runner, or the hole); `half`: its half extents.
+  auto add = [&](SceneObject* o, double weight, double fromZ, double myHalf, double myHalfZ, double margin,
+                 bool urgent = false) {
     const Vec3 p = o->position();
     const double dz = p.z - fromZ;
     if (dz < -8 || dz > kHorizon + 8) return;  // far off before measuring it
     double hx, hz;
     HalfExtents(*o, hx, hz);
-    if (dz + hz < -0.3 || dz - hz > kHorizon) return;
-    items.push_back({p.x, hx + myHalf + margin, std::max(0.0, dz - hz) / speed, weight, urgent});
+    const double t0 = (dz - hz - myHalfZ) / speed, t1 = (dz + hz + myHalfZ) / speed;
+    if (t1 < 0 || t0 > kHorizon / speed) return;
+    items.push_back({p.x, hx + myHalf + margin, std::max(0.0, t0), t1, weight, urgent});
   };
-  for (SceneObject* o : scene.FindAllWithTag("PickUp")) add(o, 3, rz, 0.5, -0.15);
+  for (SceneObject* o : scene.FindAllWithTag("PickUp")) add(o, kCube, rz, 0.5, 0.5, -0.15);
+  // The good balls wear the runner's colour. The body is painted a shade off the balls' colour
+  // (darker, or lighter after a switch), so the good colour is the balls' colour nearest to it.
+  struct Ball {
+    SceneObject* object;
+    Rgba colour;
+  };
+  std::vector<Ball> balls;
+  std::optional<Rgba> good;
+  float nearest = 1e9f;
   for (const char* tag : kBallTags) {
     for (SceneObject* o : scene.FindAllWithTag(tag)) {
       const Renderer* r = o->TryGet<Renderer>();
-      const bool good = mine && r && SameColour(r->sharedMaterial().color(), *mine);
-      add(o, good ? 2 : -2.5, holeZ, holeHalf, good ? -0.1 : 0.1);
+      if (!r) continue;
+      const Rgba c = r->sharedMaterial().color();
+      balls.push_back({o, c});
+      if (!mine) continue;
+      const float d = std::fabs(c.r - mine->r) + std::fabs(c.g - mine->g) + std::fabs(c.b - mine->b);
+      if (d < nearest) nearest = d, good = c;
     }
   }
-  for (SceneObject* o : scene.FindAllWithTag("Obstacle")) add(o, stackEmpty ? -1000 : -40, rz, 0.5, 0.2, true);
+  // Past the next colour gate the good colour is yet to come: a ball the hole reaches after the
+  // runner has passed that gate counts for nothing yet.
+  double nextGate = 1e9;
+  for (SceneObject* g : scene.FindAllWithTag("Gate")) {
+    if (g->position().z > rz) nextGate = std::min(nextGate, double(g->position().z));
+  }
+  for (const Ball& b : balls) {
+    if (b.object->position().z - (holeZ - rz) > nextGate) continue;
+    const bool isGood = good && SameColour(b.colour, *good);
+    add(b.object, isGood ? kGoodBall : kBadBall, holeZ, holeHalf, holeHalfZ, isGood ? -0.1 : 0.15);
+  }
+  for (SceneObject* o : scene.FindAllWithTag("Obstacle")) add(o, stackEmpty ? -1000 : -40, rz, 0.5, 0.5, 0.2, true);
 
   double best = rx, bestScore = -1e18;
   for (int i = 0; i <= 51; ++i) {
     const double x = kLeftBound + 0.1 * i;
     double score = -0.05 * std::fabs(x - rx);
     for (const Item& it : items) {
-      // Where the runner is when the item arrives, heading for x at full speed after the delay.
-      const double travel = vmax * std::max(0.0, it.t - delay);
-      const double at = rx + std::clamp(x - rx, -travel, travel);
-      if (std::fabs(at - it.x) >= it.reach) continue;
-      score += it.urgent ? it.weight : it.weight / (1 + 0.5 * it.t);
+      // Where the runner goes while the item touches, heading for x at full speed after the
+      // delay: it meets the item if that stretch of x comes within reach.
+      auto at = [&](double t) {
+        const double travel = vmax * std::max(0.0, t - delay);
+        return rx + std::clamp(x - rx, -travel, travel);
+      };
+      const double a = at(it.t0), b = at(it.t1);
+      if (std::max(a, b) <= it.x - it.reach || std::min(a, b) >= it.x + it.reach) continue;
+      score += it.urgent ? it.weight : it.weight / (1 + 0.5 * it.t0);
     }
     if (score > bestScore + 1e-9) {
       bestScore = score;

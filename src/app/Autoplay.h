@@ -67,7 +67,7 @@ class Autoplay {
   AutoplayOptions options_;
   std::mt19937_64 rng_;
 
-  ObjectRef runFlow_, runner_, hole_;
+  ObjectRef runFlow_, runner_, hole_, body_;
   Phase phase_ = Phase::Menu;
   int waitFrames_ = 0;        // frames before the next menu or end-screen tap
   int purchaseTries_ = 0;     // kick-button taps this menu visit
