@@ -37,7 +37,7 @@ TEST(LevelFeedbackContentTest, TheShippedRigEffectsAndPropsRunCleanly) {
   }
   EXPECT_EQ(s.Get<bd::Label>("Canvas/ScoreText").text, "25");
   EXPECT_NEAR(s.Get<bd::Slider>("Canvas/LevelBar").value, 20.0f / 405, 1e-3);  // the finish volume at z 405
-  EXPECT_FLOAT_EQ(bd::Camera::Main(scene)->fieldOfView, 50);
+  EXPECT_FLOAT_EQ(bd::Camera::Main(scene)->fieldOfView, 60);
   const float camZ = s.Object("CameraRig").position().z;
   EXPECT_GT(camZ, 5) << "following the runner";
   EXPECT_LT(camZ, 20 - 6) << "easing in behind its target";

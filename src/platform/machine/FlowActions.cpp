@@ -22,12 +22,13 @@ SceneObject& Target(const MachineAction& a, const OwnerOrObject& o, const char* 
   return *obj;
 }
 
-/// Actions that may run once on entry or every frame.
+/// Actions that may run once on entry or every frame. A run-once action counts as finished even
+/// when its work fails, so a mistake is reported once, not every frame.
 class RepeatingAction : public MachineAction {
  public:
   void Enter() override {
-    Apply();
     if (!everyFrame.Get(machine())) Finish();
+    Apply();
   }
   void Update() override { Apply(); }
 
