@@ -197,7 +197,8 @@ std::optional<LevelReport> Autoplay::BeforeFrame() {
       pending_.clear();
       target_ = 0;
     }
-    mostCubes_ = std::max(mostCubes_, int(engine_.scene().FindAllWithTag("Respawn").size()));
+    stack_ = int(engine_.scene().FindAllWithTag("Respawn").size());
+    mostCubes_ = std::max(mostCubes_, stack_);
     if (options_.skill > 0) Steer(*run);
     return std::nullopt;
   }
@@ -228,7 +229,7 @@ void Autoplay::Steer(Machine& run) {
   const double s = options_.skill;
   const int64_t frame = engine_.time().frameCount();
   if (--replanIn_ <= 0) {
-    replanIn_ = 1 + int(std::lround((1 - s) * 10));
+    replanIn_ = 2 + int(std::lround((1 - s) * 10));  // a thirtieth of a second at best
     double t = PlanTarget(*runner, run);
     if (s < 1) t += std::normal_distribution<double>(0, (1 - s) * 0.8)(rng_);
     pending_.push_back(double(frame + std::lround((1 - s) * 20)));
@@ -266,7 +267,7 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
   const double s = options_.skill;
   const double vmax = 4 + 8 * s;
   const double delay = (1 - s) * 20 / 60.0;
-  const bool stackEmpty = scene.FindAllWithTag("Respawn").empty();
+  const bool stackEmpty = stack_ == 0;
 
   double holeZ = rz + 3, holeHalf = 0.5, holeHalfZ = 0.5;
   if (!hole_) hole_ = scene.Find("Hole");

@@ -77,6 +77,7 @@ class Autoplay {
   double runStart_ = 0;
   int diamondsBefore_ = 0;
   int mostCubes_ = 0;
+  int stack_ = 0;             // cubes on the stack in this frame
   // Steering with reaction: targets wait in a queue for `delay` frames before they act.
   std::vector<double> pending_;
   double target_ = 0;
