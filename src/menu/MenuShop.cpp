@@ -33,42 +33,18 @@ const bd::ClassInfo& MenuShop::Info() {
   return info;
 }
 
-std::array<int, 10> MenuShop::Owned() const {
-  const GameStatus& hub = GameStatus::InScene(scene());
-  return {0,          hub.BTPax,     hub.VOLax, hub.FLICax, hub.OLEax,
-          hub.SUITax, hub.PRISONax, hub.BOXax, hub.FLOXax, hub.SURPRISEax};
-}
-
 void MenuShop::Started() {
   known_ = Owned();
-  if (RevealFrame.WasSet()) RevealFrame->SetActive(false);
-  if (RevealText.WasSet()) RevealText->SetActive(false);
+  HideReveal();
+  ShowKick();
 }
 
 void MenuShop::Frame() {
-  const GameStatus& hub = GameStatus::InScene(scene());
-  // The same test as the purchase itself, so the bright button never promises what a tap
-  // would refuse.
-  const bool maxed = hub.Kicklvl > 9;
-  const bool affordable = !maxed && hub.Diamsus >= hub.HowMuchKick;
-  KickButton->SetActive(affordable);
-  KickButtongris->SetActive(!affordable);
-  const bd::Rgba tint = affordable ? brightColor : greyColor;
-  for (bd::ObjectRef* part : {&KickPrice, &PriceIcon}) {
-    if (!part->WasSet()) continue;
-    bd::SceneObject& o = **part;
-    o.SetActive(!maxed);
-    if (auto* label = o.TryGet<bd::Label>()) label->color = tint;
-    if (auto* image = o.TryGet<bd::Image>()) image->color = affordable ? iconColor : greyColor;
-  }
-
+  ShowKick();
   if (AllOwned.WasSet()) AllOwned->SetActive(!BuyButton->activeSelf() && !CantBuyButton->activeSelf());
   if (revealLeft_ > 0) {
     revealLeft_ -= time().deltaTime();
-    if (revealLeft_ <= 0) {
-      if (RevealFrame.WasSet()) RevealFrame->SetActive(false);
-      if (RevealText.WasSet()) RevealText->SetActive(false);
-    }
+    if (revealLeft_ <= 0) HideReveal();
   }
 }
 
@@ -99,6 +75,34 @@ void MenuShop::CloseShop() {
     return;
   }
   Shop->SetActive(false);
+  HideReveal();
+}
+
+std::array<int, 10> MenuShop::Owned() const {
+  const GameStatus& hub = GameStatus::InScene(scene());
+  return {0,          hub.BTPax,     hub.VOLax, hub.FLICax, hub.OLEax,
+          hub.SUITax, hub.PRISONax, hub.BOXax, hub.FLOXax, hub.SURPRISEax};
+}
+
+void MenuShop::ShowKick() {
+  const GameStatus& hub = GameStatus::InScene(scene());
+  // The same test as the purchase itself, so the bright button never promises what a tap
+  // would refuse.
+  const bool maxed = hub.Kicklvl > 9;
+  const bool affordable = !maxed && hub.Diamsus >= hub.HowMuchKick;
+  KickButton->SetActive(affordable);
+  KickButtongris->SetActive(!affordable);
+  const bd::Rgba tint = affordable ? brightColor : greyColor;
+  for (bd::ObjectRef* part : {&KickPrice, &PriceIcon}) {
+    if (!part->WasSet()) continue;
+    bd::SceneObject& o = **part;
+    o.SetActive(!maxed);
+    if (auto* label = o.TryGet<bd::Label>()) label->color = tint;
+    if (auto* image = o.TryGet<bd::Image>()) image->color = affordable ? iconColor : greyColor;
+  }
+}
+
+void MenuShop::HideReveal() {
   revealLeft_ = 0;
   if (RevealFrame.WasSet()) RevealFrame->SetActive(false);
   if (RevealText.WasSet()) RevealText->SetActive(false);

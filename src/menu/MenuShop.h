@@ -40,6 +40,8 @@ class MenuShop : public bd::Behaviour {
 
  private:
   std::array<int, 10> Owned() const;
+  void ShowKick();
+  void HideReveal();
 
   std::array<int, 10> known_{};
   float revealLeft_ = 0;

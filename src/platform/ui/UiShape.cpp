@@ -90,12 +90,13 @@ void Lock(Tess& t) {
 }
 
 void Kick(Tess& t) {
-  // Leg with its cuff, then the foot pointing right with a rounded toe.
-  t.Box(-0.6f, -0.3f, -0.02f, 0.82f);
-  t.Box(-0.68f, 0.78f, 0.06f, 1.0f);
-  t.Box(-0.6f, -0.95f, 0.5f, -0.3f);
-  t.Disc({0.5f, -0.625f}, 0.42f, 0.325f, -kPi * 0.5f, kPi * 0.5f, 12);
-  t.Box(-0.68f, -1.0f, 0.55f, -0.85f);
+  // A boot swinging to the right: the leg leans forward, the foot ends in a round toe, a cuff
+  // at the top.
+  t.Quad({-0.72f, -0.3f}, {-0.08f, -0.3f}, {0.2f, 0.8f}, {-0.44f, 0.8f});
+  t.Quad({-0.5f, 0.76f}, {0.24f, 0.76f}, {0.3f, 1.0f}, {-0.46f, 1.0f});
+  t.Box(-0.72f, -0.95f, 0.4f, -0.3f);
+  t.Disc({0.4f, -0.625f}, 0.6f, 0.325f, -kPi * 0.5f, kPi * 0.5f, 14);
+  t.Disc({-0.72f, -0.625f}, 0.12f, 0.325f, kPi * 0.5f, kPi * 1.5f, 8);
 }
 
 void Cross(Tess& t) {
