@@ -46,8 +46,9 @@ std::string DragScript() {
   std::string s = "touch began 540 1500\nframes 1\n";
   int x = 540;
   for (int frame = 0; frame < 1799; ++frame) {
-    // Across the track and back every two seconds: 12 px a frame, 60 frames each way.
-    const int dir = (frame / 60) % 2 == 0 ? 1 : -1;
+    // Straight over the start pad's cubes, then across the track and back every two seconds:
+    // 12 px a frame, 60 frames each way.
+    const int dir = frame < 70 ? 0 : ((frame - 70) / 60) % 2 == 0 ? 1 : -1;
     x += 12 * dir;
     s += "touch moved " + std::to_string(x) + " 1500\nframes 1\n";
   }
@@ -114,6 +115,14 @@ TEST(HeadlessRunTest, TouchAndTapThroughTheDriver) {
   // A tap on a scene object lands where the main camera shows it: here, on the start zone.
   const Result tap = Play("state RunFlow\ntap TapZone\nframes 2\nstate RunFlow\n");
   EXPECT_EQ(tap.lines, (std::vector<std::string>{"Ready", "Running"}));
+
+  // Where objects land on the screen: the runner in front of the camera, inside; the camera's rig
+  // is behind the camera itself.
+  const Result where = Play("screen Runner\nscreen CameraRig\n");
+  ASSERT_EQ(where.lines.size(), 2u);
+  EXPECT_EQ(where.lines[0].substr(0, 4), "540 ");
+  EXPECT_TRUE(where.lines[0].ends_with(" inside")) << where.lines[0];
+  EXPECT_TRUE(where.lines[1].ends_with(" outside")) << where.lines[1];
 
   const Result bad = Play("touch pressed 1 2\n");
   EXPECT_EQ(WEXITSTATUS(bad.status), 2);

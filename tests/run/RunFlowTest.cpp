@@ -166,7 +166,7 @@ bd::Rgba Lighter(bd::Rgba c) { return {c.r + (1 - c.r) * 0.1f, c.g + (1 - c.g) *
 TEST(RunFlowTest, EachGateSwitchesTheRunnersColourAndWhichBallsTheHoleFindsGood) {
   bdtest::HeadlessGame g;
   g.LoadLevel();
-  StartAt(g, 94, 14);
+  StartAt(g, 90, 14);
   Feed(g, 20);  // obstacles only cost cubes
   const colorMat& scheme = g.Object("Level").Get<colorMat>();
   struct Gate {
@@ -175,7 +175,7 @@ TEST(RunFlowTest, EachGateSwitchesTheRunnersColourAndWhichBallsTheHoleFindsGood)
     bd::Rgba colour;
     std::vector<const char*> badTags;
   };
-  const Gate gates[] = {{105, "bille1", scheme.badbille, {"badbille2", "badbille1"}},
+  const Gate gates[] = {{100, "bille1", scheme.badbille, {"badbille2", "badbille1"}},
                         {200, "bille", scheme.badbille1, {"bille1", "badbille2"}},
                         {300, "badbille2", scheme.color, {"bille", "bille1"}}};
   bd::SceneObject& hole = g.Object("Hole");
