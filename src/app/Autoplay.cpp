@@ -301,7 +301,9 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
     if (t1 < 0 || t0 > kHorizon / speed) return;
     items.push_back({p.x, hx + myHalf + margin, std::max(0.0, t0), t1, weight, urgent});
   };
-  for (SceneObject* o : scene.FindAllWithTag("PickUp")) add(o, kCube, rz, 0.5, 0.5, -0.15);
+  // A short stack is one hit from a failed level: cubes count for more then.
+  const double cube = kCube + 8.0 / (1 + stack_);
+  for (SceneObject* o : scene.FindAllWithTag("PickUp")) add(o, cube, rz, 0.5, 0.5, -0.15);
   // The good balls wear the runner's colour. The body is painted a shade off the balls' colour
   // (darker, or lighter after a switch), so the good colour is the balls' colour nearest to it.
   struct Ball {
