@@ -181,11 +181,12 @@ BENCHMARK(BM_BareBulletStep)->Iterations(1500)->Unit(benchmark::kMicrosecond);
 // A whole level headless with a steering finger, from load through the run, the kick and the
 // cubes coming to rest, to the end screen (or the fail screen), as game time over real time.
 void BM_WholeLevel(benchmark::State& state) {
-  double simulated = 0, real = 0;
+  double simulated = 0, real = 0, play = 0;
   int won = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     Level level(false);
+    const auto t1 = Clock::now();
     bd::Machine& run = level.engine->scene().Find("RunFlow")->Get<bd::Machine>();
     int x = 540;
     int f = 0;
@@ -196,9 +197,11 @@ void BM_WholeLevel(benchmark::State& state) {
     }
     won += run.stateName() == "Won";
     real += std::chrono::duration<double>(Clock::now() - t0).count();
+    play += std::chrono::duration<double>(Clock::now() - t1).count();
     simulated += f * bd::Engine::kHeadlessFrame;
   }
-  state.counters["x_realtime"] = simulated / real;
+  state.counters["x_realtime"] = simulated / real;         // with reading the scene file
+  state.counters["x_realtime_play"] = simulated / play;    // from the start tap on
   state.counters["won"] = won;
 }
 BENCHMARK(BM_WholeLevel)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -209,6 +209,11 @@ TEST(RunFlowTest, EachGateSwitchesTheRunnersColourAndWhichBallsTheHoleFindsGood)
   for (const std::string& line : g.log.lines()) EXPECT_FALSE(line.starts_with("error")) << line;
   EXPECT_GE(RunOf(g).GetFloat("goodBalls"), 18) << "counted on the run, with what it met on the way";
   EXPECT_GE(RunOf(g).GetFloat("badBalls"), 3);
+  // Every third good ball in a row: a diamond on the counter (not committed yet) and a praise word.
+  const float streaks = RunOf(g).GetFloat("streakDiamonds");
+  EXPECT_GE(streaks, 4);
+  EXPECT_EQ(g.Text("DiamsText"), std::to_string(int(streaks)));
+  EXPECT_EQ(g.prefs.GetInt("Diamsus"), 0);
 }
 
 }  // namespace
