@@ -227,17 +227,16 @@ void Autoplay::Steer(Machine& run) {
   SceneObject* runner = runner_.Get();
   if (!runner) return;
   const double s = options_.skill;
-  const int64_t frame = engine_.time().frameCount();
+  const long long frame = engine_.time().frameCount();
   if (--replanIn_ <= 0) {
     replanIn_ = 2 + int(std::lround((1 - s) * 10));  // a thirtieth of a second at best
     double t = PlanTarget(*runner, run);
     if (s < 1) t += std::normal_distribution<double>(0, (1 - s) * 0.8)(rng_);
-    pending_.push_back(double(frame + std::lround((1 - s) * 20)));
-    pending_.push_back(std::clamp(t, kLeftBound, kRightBound));
+    pending_.push_back({frame + std::lround((1 - s) * 20), std::clamp(t, kLeftBound, kRightBound)});
   }
-  while (pending_.size() >= 2 && pending_[0] <= double(frame)) {
-    target_ = pending_[1];
-    pending_.erase(pending_.begin(), pending_.begin() + 2);
+  while (!pending_.empty() && pending_.front().frame <= frame) {
+    target_ = pending_.front().x;
+    pending_.pop_front();
   }
 
   if (!fingerDown_) {
@@ -249,7 +248,10 @@ void Autoplay::Steer(Machine& run) {
   if (std::fabs(dx) < 0.005) return;
   const game::move* m = runner->TryGet<game::move>();
   const double gain = m && m->movementSpeed > 0 ? m->movementSpeed : 1180.0 / engine_.screen().width * 0.5;
-  const double px = dx / (Engine::kHeadlessFrame * gain);
+  // The runner moves by pixels times the frame's time times the gain (in a window the frame time
+  // varies; headless it is a sixtieth).
+  const double ft = engine_.time().frameTime() > 0 ? engine_.time().frameTime() : Engine::kHeadlessFrame;
+  const double px = dx / (ft * gain);
   const float nx = finger_.x + float(px);
   if (nx < 1 || nx > float(engine_.screen().width - 1)) {
     // Out of room at the edge of the screen: lift, put the finger down again in the middle.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
 #include <optional>
 #include <random>
@@ -79,7 +80,11 @@ class Autoplay {
   int mostCubes_ = 0;
   int stack_ = 0;             // cubes on the stack in this frame
   // Steering with reaction: targets wait in a queue for `delay` frames before they act.
-  std::vector<double> pending_;
+  struct Pending {
+    long long frame;  // when it acts
+    double x;
+  };
+  std::deque<Pending> pending_;
   double target_ = 0;
   int replanIn_ = 0;
   int fingerId_ = 0;
