@@ -69,11 +69,21 @@ class FeelTest : public testing::Test {
   int status_ = -1;
 };
 
-/// Music off, a tap starts the run, the runner goes straight to the finish and on to the end
-/// screen; `audio` after every frame says which sounds that frame started.
+/// Nobody steers, so the runner meets every obstacle: a stack fed at the start carries it through.
+std::string Feed() {
+  std::string feed;
+  for (int i = 0; i < 10; ++i) feed += "event StackFeeder feed\nframes 1\n";
+  return feed;
+}
+
+/// A tap starts the run, the fed runner goes straight to the finish and on to the end screen;
+/// `audio` after every frame says which sounds that frame started.
 std::string StraightRun(const std::string& before) {
   std::string s = before + "tap TapZone\n";
-  for (int f = 0; f < 2400; ++f) s += "frames 1\naudio\n";
+  for (int f = 0; f < 2400; ++f) {
+    if (f < 10) s += "event StackFeeder feed\n";
+    s += "frames 1\naudio\n";
+  }
   return s;
 }
 
@@ -125,7 +135,7 @@ TEST_F(FeelTest, APauseFreezesTheRunItsTimersAndScoreAndResumingSkipsNothing) {
   // The same game time in both runs; one of them is paused twice on the way: mid-run, and
   // during the kick's two-second wait.
   auto run = [&](const std::string& pause1, const std::string& pause2) {
-    return "tap TapZone\nseconds 10\n" + probe + pause1 + "seconds 19.5\nstate RunFlow\n" + pause2 +
+    return "tap TapZone\n" + Feed() + "seconds 10\n" + probe + pause1 + "seconds 19.5\nstate RunFlow\n" + pause2 +
            "seconds 1\nstate RunFlow\nseconds 1\nstate RunFlow\n" + probe;
   };
   const std::string resume = "tap PauseScreen/Panel\nframes 2\naudio\n";

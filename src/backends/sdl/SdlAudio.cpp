@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #ifdef __EMSCRIPTEN__
@@ -86,6 +87,7 @@ class SdlAudioDevice : public AudioDevice {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
+    recording_ = follow_ && std::string_view(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "") == "disk";
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
@@ -93,9 +95,12 @@ class SdlAudioDevice : public AudioDevice {
   bool followsGameTime() const override { return follow_; }
 
   void Submit(const int16_t* samples, int count) override {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // Recording to a file, every sample counts: wait for room. A sound card is never waited
+    // for: what does not fit is dropped.
+    if (recording_) drained_.wait(lock, [&] { return closing_ || ring_.size() - count_ >= size_t(count); });
     const size_t room = ring_.size() - count_;
-    const size_t n = std::min(room, size_t(count));  // the rest is dropped, never waited for
+    const size_t n = std::min(room, size_t(count));
     for (size_t i = 0; i < n; ++i) ring_[(start_ + count_ + i) % ring_.size()] = samples[i];
     count_ += n;
     ready_.notify_all();
@@ -122,7 +127,7 @@ class SdlAudioDevice : public AudioDevice {
     std::fill(out + n, out + count, int16_t(0));
     start_ = (start_ + n) % ring_.size();
     count_ -= n;
-    if (count_ == 0) drained_.notify_all();
+    drained_.notify_all();
   }
 
   std::shared_ptr<Mixer> mixer_;
@@ -133,6 +138,7 @@ class SdlAudioDevice : public AudioDevice {
   std::vector<int16_t> ring_;
   size_t start_ = 0, count_ = 0;
   bool flushing_ = false, closing_ = false;
+  bool recording_ = false;  // the disk driver: a file, not a sound card
 };
 
 class SdlRumble : public Haptics {

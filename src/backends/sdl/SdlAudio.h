@@ -10,7 +10,8 @@ namespace bd {
 /// Opens SDL's audio output (mono, 16-bit, kAudioRate). With `followGameTime` the game hands
 /// over each frame's samples and the device plays exactly those, in order (scripted and
 /// headless runs: SDL_AUDIODRIVER=disk then writes the game's sound frame by frame); otherwise
-/// the device's thread pulls from `mixer` as it plays. Null with `error` set when there is no
+/// the device's thread pulls from `mixer` as it plays. A sound card is never waited for (what
+/// does not fit its 4 s buffer is dropped); the disk driver's file is, so a recording is whole. Null with `error` set when there is no
 /// device.
 std::unique_ptr<AudioDevice> OpenSdlAudio(std::shared_ptr<Mixer> mixer, bool followGameTime, std::string& error);
 
