@@ -1,4 +1,4 @@
-#include "backends/gl/MeshData.h"
+#include "platform/render/MeshData.h"
 
 #include <cmath>
 #include <numbers>
