@@ -1,6 +1,6 @@
 // Drawing the level at the phone's resolution (1080 x 1920) through the offscreen driver, with
 // software rendering on two threads: frames per second and CPU time per frame (all threads of
-// the process, the rasteriser's included).
+// the process, the rasteriser's included); and the draw list alone, headless.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,9 +19,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/input/TouchInput.h"
+#include "platform/render/PoseHistory.h"
 #include "platform/scene/ClassRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"
+#include "platform/ui/DrawListBuilder.h"
 
 namespace bd {
 namespace {
@@ -118,6 +120,17 @@ void RenderScene(benchmark::State& state, const SceneLoadResult& scene, const st
   Log::SetQuiet(false);
 }
 
+/// Starts the shipped level with a tap and plays it for `seconds`.
+void PlayLevel(Engine& e, int seconds) {
+  e.RunFrames(3);
+  TouchInput* input = TouchInput::Find(e);
+  const Vec2 at{float(e.screen().width) / 2, float(e.screen().height) * 0.8f};
+  if (input) input->Feed({TouchEvent::Kind::Down, 0, at});
+  e.RunFrames(2);
+  if (input) input->Feed({TouchEvent::Kind::Up, 0, at});
+  e.RunFrames(60 * seconds);
+}
+
 void BM_RenderStandInLevel(benchmark::State& state) {
   ClassRegistry registry;
   RegisterAllClasses(registry);
@@ -133,15 +146,7 @@ void BM_RenderLevelScene(benchmark::State& state) {
   // The shipped level as a player sees it: built, started with a tap, some seconds into the run.
   const int seconds = int(state.range(1));
   Random::Seed(5);  // the same level every time
-  RenderScene(state, SceneLoader(registry).LoadFile(DefaultScenePath()), [seconds](Engine& e) {
-    e.RunFrames(3);
-    TouchInput* input = TouchInput::Find(e);
-    const Vec2 at{float(e.screen().width) / 2, float(e.screen().height) * 0.8f};
-    if (input) input->Feed({TouchEvent::Kind::Down, 0, at});
-    e.RunFrames(2);
-    if (input) input->Feed({TouchEvent::Kind::Up, 0, at});
-    e.RunFrames(60 * seconds);
-  });
+  RenderScene(state, SceneLoader(registry).LoadFile(DefaultScenePath()), [seconds](Engine& e) { PlayLevel(e, seconds); });
   unsetenv("BURROWDASH_MSAA");
 }
 // Arguments: the multisampling forced through BURROWDASH_MSAA (0 is the default at this size), and
@@ -153,6 +158,37 @@ BENCHMARK(BM_RenderLevelScene)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3);
+
+// The device-free half of a frame alone: the shipped level's draw list (walk, culling, sorting,
+// canvas layout), headless, 20 s into the run. The frames above include it.
+void BM_DrawListLevelScene(benchmark::State& state) {
+  Log::SetQuiet(true);
+  ClassRegistry registry;
+  RegisterAllClasses(registry);
+  Random::Seed(5);
+  const SceneLoadResult scene = SceneLoader(registry).LoadFile(DefaultScenePath());
+  if (!scene.ok()) {
+    state.SkipWithError("the scene does not load");
+    return;
+  }
+  MemoryPrefs prefs;
+  MemoryAnalytics analytics;
+  Engine engine(EngineServices{&prefs, &analytics, "/nonexistent"});
+  AddGameSystems(engine);
+  engine.LoadScene(scene.desc);
+  PlayLevel(engine, 20);
+  DrawListBuilder builder;
+  PoseHistory poses;
+  DrawList list;
+  for (auto _ : state) {
+    builder.Build(engine.scene(), poses, 0.5f, engine.screen(), list);
+    benchmark::DoNotOptimize(list.opaque.data());
+  }
+  state.counters["meshes"] = double(list.opaque.size() + list.transparent.size());
+  state.counters["canvas"] = double(list.canvas.size());
+  Log::SetQuiet(false);
+}
+BENCHMARK(BM_DrawListLevelScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bd

@@ -22,8 +22,9 @@ struct Pixels {
 
 /// Frame step 5 over OpenGL 3.3 core / GLES 3.0: draws the whole scene from the transforms every
 /// frame — the main camera's view of every live renderer, lit and fogged, then world labels, then
-/// the canvas (images, buttons, sliders, screen labels) in scene order. Add it after the physics
-/// system: after each step it records the drawn poses, to blend between steps.
+/// the canvas (images, buttons, sliders, screen labels) in scene order. What to draw is the
+/// frame's DrawList (platform/ui/DrawListBuilder.h); this turns it into GL calls. Add it after the
+/// physics system: after each step it records the drawn poses, to blend between steps.
 class GlRenderSystem : public EngineSystem {
  public:
   /// Needs the video's GL context current; nullptr with `error` set when the shaders fail.
