@@ -17,9 +17,11 @@
 #include "app/GameSetup.h"
 #include "backends/sqlite/SqliteAnalytics.h"
 #include "backends/sqlite/SqlitePrefs.h"
+#include "backends/sqlite/StoreRecovery.h"
 #include "backends/yaml/SceneLoader.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/core/Notice.h"
 #include "platform/core/Random.h"
 #include "platform/input/TouchSink.h"
 #include "platform/scene/Engine.h"
@@ -117,14 +119,17 @@ int RunGame(const AppOptions& options) {
   std::unique_ptr<Prefs> prefs;
   std::unique_ptr<Analytics> analytics;
   std::string dataDir;
+  // Damaged stores are recovered and a full disk is told, never a reason not to start.
+  dataDir = ResolveDataDir(options.dataDir);
   try {
-    dataDir = ResolveDataDir(options.dataDir);
     EnsureDirectory(dataDir);
-    prefs = SqlitePrefs::Open(dataDir + "/prefs.db");
-    analytics = SqliteAnalytics::Open(dataDir + "/analytics.db", BURROWDASH_VERSION);
+    prefs = OpenPrefsRecovering(dataDir + "/prefs.db");
+    analytics = OpenAnalyticsRecovering(dataDir + "/analytics.db", BURROWDASH_VERSION);
   } catch (const StorageError& e) {
-    std::cerr << "burrowdash: " << e.what() << '\n';
-    return 1;
+    Log::Write(std::string("burrowdash: ") + e.what() + "; this run's progress is kept in memory");
+    Notice::Post("Progress can't be saved: the data folder cannot be made");
+    prefs = std::make_unique<MemoryPrefs>();
+    analytics = std::make_unique<MemoryAnalytics>();
   }
 
   // The display outlives the engine, whose systems draw through it.

@@ -11,6 +11,7 @@
 #include "backends/yaml/MachineSection.h"
 #include "game/GameClasses.h"
 #include "platform/input/TouchInput.h"
+#include "platform/ui/NoticeSystem.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/machine/MachineSystem.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -37,6 +38,7 @@ void AddGameSystems(Engine& engine, const std::function<void(TouchSink&)>& addIn
   engine.AddSystem(std::move(ui));
   engine.AddSystem(std::make_unique<PhysicsSystem>(MakeBulletWorld()));
   engine.AddSystem(std::make_unique<MachineSystem>());
+  engine.AddSystem(std::make_unique<NoticeSystem>());
 }
 
 void AddGameCommands(Driver& driver) {

@@ -6,7 +6,8 @@
 
 namespace bd {
 
-SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode) : path_(path) {
+SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode)
+    : path_(path), readOnly_(mode == Mode::ReadOnly) {
   const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
                                            : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   // Even a failed open hands back a handle that carries the message and must be closed.
@@ -15,7 +16,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode) : path_(path)
     const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw StorageError("cannot open database \"" + path + "\": " + msg);
+    throw SqliteError("cannot open database \"" + path + "\": " + msg, rc & 0xFF);
   }
 }
 
@@ -48,8 +49,21 @@ void SqliteDatabase::SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
 
 std::string SqliteDatabase::ErrorMessage() const { return sqlite3_errmsg(db_); }
 
+int SqliteDatabase::ErrorCode() const { return sqlite3_errcode(db_) & 0xFF; }
+
 void SqliteDatabase::Fail(const std::string& what) const {
-  throw StorageError(what + " \"" + path_ + "\": " + ErrorMessage());
+  throw SqliteError(what + " \"" + path_ + "\": " + ErrorMessage(), ErrorCode());
 }
+
+std::string SqliteDatabase::IntegrityProblem() {
+  // The full check: the stores are a few pages, so it costs well under a millisecond.
+  try {
+    return QueryText("PRAGMA integrity_check(1)");
+  } catch (const StorageError& e) {
+    return e.what();
+  }
+}
+
+bool SqliteError::damaged() const { return code_ == SQLITE_NOTADB || code_ == SQLITE_CORRUPT; }
 
 }  // namespace bd
