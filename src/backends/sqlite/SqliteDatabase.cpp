@@ -8,8 +8,11 @@ namespace bd {
 
 SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode)
     : path_(path), readOnly_(mode == Mode::ReadOnly) {
-  const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
-                                           : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  // URIs ("file:...?immutable=1") are taken only where the caller builds them; a plain path
+  // never starts with "file:" in the data directory.
+  const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
+                                            : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    (path.starts_with("file:") ? SQLITE_OPEN_URI : 0);
   // Even a failed open hands back a handle that carries the message and must be closed.
   const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {

@@ -56,7 +56,8 @@ bool Step(SqliteStatement& s) {
 
 }  // namespace
 
-std::string CannotSaveNotice(int code, const std::string& detail) {
+std::string CannotSaveNotice(int code, const std::string& path, const std::string& detail) {
+  if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && NearlyFull(path)) code = SQLITE_FULL;
   switch (code) {
     case SQLITE_FULL:
       return "Progress can't be saved: the disk is full";
@@ -164,7 +165,10 @@ bool SqlitePrefs::Flush() {
     troubled_ = false;
     return true;
   }
-  const int code = db_.readOnly() ? SQLITE_READONLY : db_.ErrorCode();
+  // A store opened read-only is most often one on a full disk (the start could not make room).
+  std::string file = db_.path();
+  if (file.starts_with("file:")) file = file.substr(5, file.find('?') - 5);
+  const int code = !db_.readOnly() ? db_.ErrorCode() : NearlyFull(file) ? SQLITE_FULL : SQLITE_READONLY;
   const std::string why = db_.readOnly() ? "opened read-only" : db_.ErrorMessage();
   if (!sqlite3_get_autocommit(db_.get())) Step(rollback_);
   std::string keys;
@@ -172,7 +176,7 @@ bool SqlitePrefs::Flush() {
   Log::Write("prefs: cannot write " + keys + " to \"" + db_.path() + "\": " + why +
              " (kept in memory, tried again at the next write)");
   troubled_ = true;
-  Notice::Post(CannotSaveNotice(code, why));
+  Notice::Post(CannotSaveNotice(code, file, why));
   return false;
 }
 

@@ -66,7 +66,8 @@ class SqlitePrefs : public Prefs {
   bool troubled_ = false;
 };
 
-/// The notice for a write that SQLite refused with `code` ("Progress can't be saved: ...").
-std::string CannotSaveNotice(int sqliteCode, const std::string& detail);
+/// The notice for a write to `path` that SQLite refused with `code` ("Progress can't be saved:
+/// ..."); an I/O error on a nearly full disk is a full disk.
+std::string CannotSaveNotice(int sqliteCode, const std::string& path, const std::string& detail);
 
 }  // namespace bd

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "backends/sqlite/SqliteAnalytics.h"
 #include "backends/sqlite/SqlitePrefs.h"
@@ -92,14 +93,20 @@ bool RestoreFrom(const std::string& backup, const std::string& path) {
 // is moved or replaced; this run reads what it can and keeps its writes in memory.
 std::unique_ptr<Prefs> OpenUnwritable(const std::string& path, const SqliteError& why) {
   Log::Write(std::string("prefs: ") + why.what());
-  Notice::Post(CannotSaveNotice(why.code(), why.what()));
+  Notice::Post(CannotSaveNotice(why.code(), path, why.what()));
   if (Exists(path)) {
-    try {
-      auto prefs = SqlitePrefs::Open(path, SqliteDatabase::Mode::ReadOnly);
-      Log::Write("prefs: \"" + path + "\" opened read-only; this run's changes are kept in memory");
-      return prefs;
-    } catch (const StorageError& e) {
-      Log::Write(std::string("prefs: ") + e.what());
+    // A read-only connection still needs room for the log's index; with none, and no log
+    // content to miss (a store closed cleanly leaves its log empty), the file alone is the store.
+    std::vector<std::string> uris = {path};
+    if (FileSize(path + "-wal") <= 0) uris.push_back("file:" + path + "?immutable=1");
+    for (const std::string& uri : uris) {
+      try {
+        auto prefs = SqlitePrefs::Open(uri, SqliteDatabase::Mode::ReadOnly);
+        Log::Write("prefs: \"" + path + "\" opened read-only; this run's changes are kept in memory");
+        return prefs;
+      } catch (const StorageError& e) {
+        Log::Write(std::string("prefs: ") + e.what());
+      }
     }
   }
   Log::Write("prefs: \"" + path + "\" cannot be read either; this run's changes are kept in memory");

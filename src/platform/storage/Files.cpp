@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -218,6 +219,12 @@ int RemoveStaleTemporaries(const std::string& path) {
   }
   ::closedir(d);
   return removed;
+}
+
+bool NearlyFull(const std::string& path, uint64_t bytes) {
+  struct statvfs vfs {};
+  if (::statvfs(path.c_str(), &vfs) != 0 && ::statvfs(ParentDirectory(path).c_str(), &vfs) != 0) return false;
+  return uint64_t(vfs.f_bavail) * vfs.f_frsize < bytes;
 }
 
 std::string DescribeWriteError(int error) {

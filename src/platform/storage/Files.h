@@ -35,6 +35,10 @@ bool RenameDurably(const std::string& from, const std::string& to);
 /// ("<path>.tmp.<pid>.<n>" of a process that no longer runs); returns how many it removed.
 int RemoveStaleTemporaries(const std::string& path);
 
+/// Whether the file system holding `path` (a file or a directory; a missing file counts by its
+/// directory) has less than `bytes` free: what a write failure there most likely was.
+bool NearlyFull(const std::string& path, uint64_t bytes = 256 * 1024);
+
 /// Plain words for a failed write's errno, as the player reads them ("the disk is full").
 std::string DescribeWriteError(int error);
 
