@@ -23,20 +23,6 @@ UiRect UiRectOf(const SceneObject& object, Vec2 size) {
   return {{p.x, p.y}, {std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f}};
 }
 
-namespace {
-
-void Visit(SceneObject& o, const std::function<void(SceneObject&)>& visit) {
-  if (!o.activeSelf()) return;
-  visit(o);
-  for (SceneObject* child : o.children()) Visit(*child, visit);
-}
-
-}  // namespace
-
-void ForEachInDrawOrder(const Scene& scene, const std::function<void(SceneObject&)>& visit) {
-  for (SceneObject* root : scene.roots()) Visit(*root, visit);
-}
-
 Button* UiHitTest(const Scene& scene, Vec2 canvasPoint) {
   // The last element in drawing order that takes the tap is the one on top.
   Button* hit = nullptr;

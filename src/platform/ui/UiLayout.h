@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/core/Screen.h"
+#include "platform/scene/DrawOrder.h"
 #include "platform/math/Vec2.h"
 
 namespace bd {
@@ -22,10 +23,6 @@ struct UiRect {
 /// The canvas rectangle of a UI element of `size` on `object`: centred on the object's world x, y,
 /// scaled by its scale. UI ignores rotation.
 UiRect UiRectOf(const SceneObject& object, Vec2 size);
-
-/// Visits every active object in drawing order: scene order, parents before their children.
-/// Screen UI is drawn in this order, so later objects cover earlier ones.
-void ForEachInDrawOrder(const Scene& scene, const std::function<void(SceneObject&)>& visit);
 
 /// The button a tap at `canvasPoint` reaches: the topmost live button whose target area holds
 /// the point, unless a tap-blocking image lies above it. nullptr when none.
