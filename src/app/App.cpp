@@ -9,11 +9,13 @@
 #include <string_view>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <thread>
 #include <nlohmann/json.hpp>
 
 #include "app/Display.h"
 #include "app/Driver.h"
+#include "app/Recording.h"
 #include "app/GameSetup.h"
 #include "backends/sqlite/SqliteAnalytics.h"
 #include "backends/sqlite/SqlitePrefs.h"
@@ -23,6 +25,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Notice.h"
 #include "platform/core/Random.h"
+#include "platform/input/TouchInput.h"
 #include "platform/input/TouchSink.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/DataDir.h"
@@ -103,7 +106,14 @@ int RunGame(const AppOptions& options) {
     std::cerr << options.log << ": cannot open the log file\n";
     return 1;
   }
-  if (options.seed) Random::Seed(*options.seed);
+  if (!options.replay.empty()) return ReplayGame(options);
+  // A recording needs a seed to replay with: one is drawn when none is given.
+  uint64_t seed = options.seed.value_or(0);
+  if (!options.seed && !options.record.empty()) {
+    std::random_device entropy;
+    seed = (uint64_t(entropy()) << 32) | entropy();
+  }
+  if (options.seed || !options.record.empty()) Random::Seed(seed);
 
   // The scene is checked whole before anything touches the data directory.
   ClassRegistry registry;
@@ -153,6 +163,25 @@ int RunGame(const AppOptions& options) {
     if (display) display->AddInputSystem(engine, input);
   });
   if (display) display->AddRenderSystem(engine);
+  // Declared after the engine, so that it writes the end state before the engine goes.
+  struct FinishRecording {
+    Engine& engine;
+    Recorder* recorder = nullptr;
+    ~FinishRecording() {
+      if (recorder) recorder->Finish(engine);
+    }
+  } finishRecording{engine};
+  if (!options.record.empty()) {
+    auto recorder = std::make_unique<Recorder>();
+    std::string error;
+    if (!recorder->Open(options.record, seed, HashSceneFiles(scene.files), *prefs, dataDir, error)) {
+      std::cerr << "burrowdash: " << error << '\n';
+      return 1;
+    }
+    finishRecording.recorder = recorder.get();
+    TouchInput::Find(engine)->AddListener(*recorder);
+    engine.AddSystem(std::move(recorder));
+  }
   engine.LoadScene(scene.desc);
 
   if (!options.screenshot.empty()) {
@@ -212,6 +241,8 @@ int Main(int argc, char** argv) {
   app.add_option("--scene", options.scene, "Scene file to play (default: the level scene)");
   app.add_option("--log", options.log, "Write the debug log to FILE instead of stderr");
   app.add_option("--script", options.script, "Run a driver script (FILE, or - for stdin)");
+  app.add_option("--record", options.record, "Record the run to FILE (touches, frames, end state)");
+  app.add_option("--replay", options.replay, "Play a recording back and print the end state's hash");
   app.add_option("--seconds", options.seconds, "Game time to play headless without a script")
       ->check(CLI::NonNegativeNumber);
   std::string size;

@@ -307,6 +307,7 @@ class Reader {
 
   SceneLoadResult Finish(std::shared_ptr<SceneDesc> desc) {
     SceneLoadResult r;
+    for (const Doc& doc : docs_) r.files.push_back(doc.file);
     r.errors = std::move(errors_.list());
     if (r.errors.empty()) r.desc = std::move(desc);
     return r;

@@ -14,6 +14,8 @@ namespace bd {
 struct SceneLoadResult {
   std::shared_ptr<const SceneDesc> desc;
   std::vector<std::string> errors;
+  /// The files read, the scene's own first, then its includes in the order they were read.
+  std::vector<std::string> files;
   bool ok() const { return desc != nullptr; }
 };
 
