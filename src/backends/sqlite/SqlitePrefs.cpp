@@ -211,6 +211,8 @@ void SqlitePrefs::Backup() {
     sqlite3_backup* b = sqlite3_backup_init(out, "main", db_.get(), "main");
     ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
     ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+    // The copy carries the store's WAL mode; a plain journal keeps the backup one file.
+    ok = ok && sqlite3_exec(out, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   const std::string why = out ? sqlite3_errmsg(out) : "out of memory";
   ok = sqlite3_close(out) == SQLITE_OK && ok;

@@ -3,6 +3,7 @@
 #include "platform/core/Notice.h"
 #include "platform/scene/Engine.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Image.h"
 
 namespace bd {
 
@@ -39,6 +40,13 @@ void NoticeSystem::Show(Scene& scene) {
   // Near the top of the canvas, clear of the level caption and the counters.
   o->SetPosition({0, 560, 0});
   o->SetActive(true);
+  // A dark band behind the text, so that it reads over the sky and the track alike; taps go
+  // through it to whatever lies below.
+  Image* band = o->TryGet<Image>();
+  if (!band) band = static_cast<Image*>(&o->AddComponent(Image::Info()));
+  band->size = {1080, 84};
+  band->color = Rgba::FromBytes(20, 20, 30, 190);
+  band->blocksTaps = false;
   Label* label = o->TryGet<Label>();
   if (!label) label = static_cast<Label*>(&o->AddComponent(Label::Info()));
   label->text = text_;
