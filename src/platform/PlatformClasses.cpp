@@ -8,6 +8,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasAnchor.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 
@@ -24,6 +25,7 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add(Machine::Info());
   registry.Add(Image::Info());
   registry.Add(Button::Info());
+  registry.Add(CanvasAnchor::Info());
 }
 
 }  // namespace bd

@@ -103,7 +103,7 @@ text KickTxt2
 text KickTxtgris2
 text KickTextgris
 field GameStatus GameStatus Diamsus
-active Runner/BTP
+active Runner/Model/BTP
 quit
 text StartLevelText
 )");
@@ -175,6 +175,8 @@ call GameStatus SaveKicklvl
 prefs
 call DiamsText ScoreDiamsouInc 5000
 call DiamsText SaveDiams
+tap Menu/ShopButton
+frames 2
 call GameStatus ActDesacShop
 active BuyButton
 active CantBuyButton

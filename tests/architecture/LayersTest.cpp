@@ -46,7 +46,7 @@ const std::map<std::string, int>& PlatformRanks() {
 
 bool IsGame(const std::string& top) {
   return top == "progress" || top == "level" || top == "run" || top == "score" ||
-         top == "camera" || top == "props" || top == "game";
+         top == "camera" || top == "props" || top == "menu" || top == "game";
 }
 
 // Why `from` may not include `to`, or an empty string when it may.
