@@ -15,6 +15,11 @@ struct AppOptions {
   std::string log;
   std::string script;  ///< a file, or "-" for standard input
   double seconds = 30;
+  bool secondsGiven = false;  ///< --seconds on the command line: a timed run instead of the bot
+  /// The autoplay bot (the default headless run without a script): levels to play, skill 0..1.
+  bool autoplay = false;
+  int levels = 3;
+  double skill = 1;
   /// The headless screen in pixels, for touch positions and the steering gain.
   int screenWidth = 1080, screenHeight = 1920;
   /// Window size in screen coordinates (also the offscreen surface's).
