@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth xdotool libx11-dev
   python3
+  clang libclang-rt-dev llvm
 )
 
 missing=()

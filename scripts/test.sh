@@ -1,8 +1,29 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test.
+# Sets up the machine, builds everything and runs every test, in stages that each print a banner:
+#   1. the suite (build/)
+#   2. the same suite built with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/, clang)
+#   3. every fuzz target for 60 s (scripts/fuzz.sh; BURROWDASH_FUZZ_SECONDS changes it)
+#   4. the monkey: 100,000 random touches over 10 seeds with the books kept
+# A failure in any stage fails the command. Arguments go to the first stage's ctest.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+stage() { printf '\n==== %s ====\n' "$1"; }
+
 "$root/scripts/setup.sh"
+stage "suite"
 "$root/scripts/build.sh"
-cd "$root/build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+(cd "$root/build" && ctest --output-on-failure -j "$(nproc)" "$@")
+
+stage "sanitizer suite (AddressSanitizer + UndefinedBehaviorSanitizer)"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-asan" -G Ninja -DBURROWDASH_SANITIZE=ON -DBURROWDASH_FUZZ=ON \
+  -DBURROWDASH_BENCH=OFF >/dev/null
+cmake --build "$root/build-asan" -j "$(nproc)"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+(cd "$root/build-asan" && ctest --output-on-failure -j "$(nproc)")
+
+stage "fuzz targets"
+"$root/scripts/fuzz.sh" "${BURROWDASH_FUZZ_SECONDS:-60}"
+
+stage "monkey"
+BURROWDASH_MONKEY_TOUCHES=10000 "$root/build/burrowdash_tests" --gtest_filter='MonkeyTest.*' --gtest_brief=1

@@ -17,14 +17,18 @@
 #include "app/Autoplay.h"
 #include "app/Display.h"
 #include "app/Driver.h"
+#include "app/Recording.h"
 #include "app/GameSetup.h"
 #include "backends/sqlite/SqliteAnalytics.h"
 #include "backends/sqlite/SqlitePrefs.h"
+#include "backends/sqlite/StoreRecovery.h"
 #include "backends/yaml/SceneCache.h"
 #include "backends/yaml/SceneLoader.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/core/Notice.h"
 #include "platform/core/Random.h"
+#include "platform/input/TouchInput.h"
 #include "platform/input/TouchSink.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/DataDir.h"
@@ -110,7 +114,14 @@ int RunGame(const AppOptions& options) {
     std::cerr << options.log << ": cannot open the log file\n";
     return 1;
   }
-  if (options.seed) Random::Seed(*options.seed);
+  if (!options.replay.empty()) return ReplayGame(options);
+  // A recording needs a seed to replay with: one is drawn when none is given.
+  uint64_t seed = options.seed.value_or(0);
+  if (!options.seed && !options.record.empty()) {
+    std::random_device entropy;
+    seed = (uint64_t(entropy()) << 32) | entropy();
+  }
+  if (options.seed || !options.record.empty()) Random::Seed(seed);
 
   // The scene is checked whole before anything touches the data directory.
   ClassRegistry registry;
@@ -127,14 +138,17 @@ int RunGame(const AppOptions& options) {
   std::unique_ptr<Prefs> prefs;
   std::unique_ptr<Analytics> analytics;
   std::string dataDir;
+  // Damaged stores are recovered and a full disk is told, never a reason not to start.
+  dataDir = ResolveDataDir(options.dataDir);
   try {
-    dataDir = ResolveDataDir(options.dataDir);
     EnsureDirectory(dataDir);
-    prefs = SqlitePrefs::Open(dataDir + "/prefs.db");
-    analytics = SqliteAnalytics::Open(dataDir + "/analytics.db", BURROWDASH_VERSION);
+    prefs = OpenPrefsRecovering(dataDir + "/prefs.db");
+    analytics = OpenAnalyticsRecovering(dataDir + "/analytics.db", BURROWDASH_VERSION);
   } catch (const StorageError& e) {
-    std::cerr << "burrowdash: " << e.what() << '\n';
-    return 1;
+    Log::Write(std::string("burrowdash: ") + e.what() + "; this run's progress is kept in memory");
+    Notice::Post("Progress can't be saved: the data folder cannot be made");
+    prefs = std::make_unique<MemoryPrefs>();
+    analytics = std::make_unique<MemoryAnalytics>();
   }
 
   // The display outlives the engine, whose systems draw through it.
@@ -164,6 +178,25 @@ int RunGame(const AppOptions& options) {
     engine.AddSystem(OpenAudio(prefs.get(), !live));
   }
   if (display) display->AddRenderSystem(engine);
+  // Declared after the engine, so that it writes the end state before the engine goes.
+  struct FinishRecording {
+    Engine& engine;
+    Recorder* recorder = nullptr;
+    ~FinishRecording() {
+      if (recorder) recorder->Finish(engine);
+    }
+  } finishRecording{engine};
+  if (!options.record.empty()) {
+    auto recorder = std::make_unique<Recorder>();
+    std::string error;
+    if (!recorder->Open(options.record, seed, HashSceneFiles(scene.files), *prefs, dataDir, error)) {
+      std::cerr << "burrowdash: " << error << '\n';
+      return 1;
+    }
+    finishRecording.recorder = recorder.get();
+    TouchInput::Find(engine)->AddListener(*recorder);
+    engine.AddSystem(std::move(recorder));
+  }
   engine.LoadScene(scene.desc);
 
   AutoplayOptions bot{options.levels, options.skill, options.seed.value_or(std::random_device{}())};
@@ -239,6 +272,8 @@ int Main(int argc, char** argv) {
   app.add_option("--scene", options.scene, "Scene file to play (default: the level scene)");
   app.add_option("--log", options.log, "Write the debug log to FILE instead of stderr");
   app.add_option("--script", options.script, "Run a driver script (FILE, or - for stdin)");
+  app.add_option("--record", options.record, "Record the run to FILE (touches, frames, end state)");
+  app.add_option("--replay", options.replay, "Play a recording back and print the end state's hash");
   CLI::Option* seconds = app.add_option("--seconds", options.seconds,
                                         "Headless without a script: play S seconds with nobody touching")
                             ->check(CLI::NonNegativeNumber);

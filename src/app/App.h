@@ -27,6 +27,10 @@ struct AppOptions {
   int height = 960;
   /// Write the frame after `frames` frames as PNG to this file (offscreen, no display needed).
   std::string screenshot;
+  /// Record the run (seed, scene, progress, touches, frames, end state) to this file, or play
+  /// such a file back (src/app/Recording.h).
+  std::string record;
+  std::string replay;
   int frames = 1;
 };
 

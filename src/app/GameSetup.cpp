@@ -16,6 +16,7 @@
 #include "game/GameClasses.h"
 #include "platform/PlatformClasses.h"
 #include "platform/input/TouchInput.h"
+#include "platform/ui/NoticeSystem.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/machine/MachineSystem.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -43,6 +44,7 @@ void AddGameSystems(Engine& engine, const std::function<void(TouchSink&)>& addIn
   engine.AddSystem(std::move(ui));
   engine.AddSystem(std::make_unique<PhysicsSystem>(MakeBulletWorld()));
   engine.AddSystem(std::make_unique<MachineSystem>());
+  engine.AddSystem(std::make_unique<NoticeSystem>());
 }
 
 std::unique_ptr<AudioSystem> OpenAudio(Prefs* prefs, bool followGameTime) {

@@ -190,6 +190,8 @@ void GameStatus::SaveKicklvl() {
   CheckDiamsMinus();
   // HowMuchKick is still the price Pallier set for the current level.
   if (Diamsus >= HowMuchKick && Kicklvl <= 9) {
+    // The level and the balance are stored as one: a kill between them leaves both old or both new.
+    bd::PrefsTransaction purchase(prefs);
     ++Kicklvl;
     prefs.SetInt("Kicklvl", Kicklvl);  // the level is stored before the balance
     KickString = "LVL " + std::to_string(Kicklvl);
@@ -201,6 +203,7 @@ void GameStatus::SaveKicklvl() {
     KickTextMeshgris->text = std::to_string(HowMuchKick);
     LvlMax();
     Save(Diamsus);
+    if (purchase.Commit()) prefs.Backup();
   }
   Pallier();
   KickTextMeshgris->text = std::to_string(HowMuchKick);
@@ -250,10 +253,14 @@ void GameStatus::BuyNewSkin() {
 }
 
 void GameStatus::BuySkin(const char* key) {
-  // The flag field stays as it was until LoadPrefs reads the store again.
-  engine().prefs().SetInt(key, 1);
+  // The flag field stays as it was until LoadPrefs reads the store again. The skin and the
+  // balance are stored as one: a kill between them leaves both old or both new.
+  bd::Prefs& prefs = engine().prefs();
+  bd::PrefsTransaction purchase(prefs);
+  prefs.SetInt(key, 1);
   Diamsus -= HowMuch;
   Save(Diamsus);
+  if (purchase.Commit()) prefs.Backup();
 }
 
 void GameStatus::SaveVOL() { BuySkin("VOLax"); }

@@ -1,12 +1,16 @@
 #include "progress/SaveSystem.h"
 
+#include <cerrno>
+
 #include "platform/core/Log.h"
+#include "platform/core/Notice.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/Files.h"
 
 namespace game {
 
 int SaveSystem::whatIsYourLevel = 1;
+std::optional<int> SaveSystem::unsavedLevel;
 
 const bd::ClassInfo& SaveSystem::Info() {
   static const bd::ClassInfo info = bd::ClassBuilder<SaveSystem>("SaveSystem", bd::ExecOrder::kSaveSystem)
@@ -19,7 +23,18 @@ const bd::ClassInfo& SaveSystem::Info() {
 }
 
 void SaveSystem::Started() {
-  LoadData();
+  // Temporaries of a writer that was killed mid-save would otherwise stay forever.
+  if (const int stale = bd::RemoveStaleTemporaries(FilePath())) {
+    bd::Log::Write("save: removed " + std::to_string(stale) + " temporary file(s) of an earlier run");
+  }
+  // A level that could not be written is written now, at the next save point; while it still
+  // cannot be, it is the level played (the file holds an older one).
+  if (unsavedLevel) SaveData(*unsavedLevel);
+  if (unsavedLevel) {
+    myPlayer = Player(*unsavedLevel);
+  } else {
+    LoadData();
+  }
   if (!myPlayer) {
     SaveData(1);
     return;
@@ -32,7 +47,9 @@ std::string SaveSystem::FilePath() const { return engine().dataDir() + DATA_PATH
 
 void SaveSystem::LoadData() {
   try {
-    const bd::ReadResult file = bd::ReadFileCapped(FilePath(), kMaxSaveFileBytes);
+    // The record is at the front; whatever follows its end marker is ignored, so only the head
+    // of the file is read, however large the file is.
+    const bd::ReadResult file = bd::ReadFileHead(FilePath(), kMaxSaveFileBytes);
     if (file.status != bd::ReadStatus::Ok) return;
     if (std::optional<Player> p = DecodePlayer(file.bytes)) myPlayer = *p;
   } catch (...) {
@@ -41,13 +58,28 @@ void SaveSystem::LoadData() {
 }
 
 void SaveSystem::SaveData(int i) {
+  int error = 0;
+  bool saved = false;
   try {
     // Written whole to a temporary file and renamed over the old one, so a crash mid-write
     // leaves the previous level rather than a damaged file.
-    bd::WriteFileAtomic(FilePath(), EncodePlayer(Player(i), kGameLibraryName));
-  } catch (...) {
-    // A failed write is not reported; the next start reads whatever is on disk.
+    saved = bd::WriteFileAtomic(FilePath(), EncodePlayer(Player(i), kGameLibraryName), &error);
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
   }
+  if (saved) {
+    if (unsavedLevel) bd::Log::Write("save: level " + std::to_string(i) + " stored at last");
+    unsavedLevel.reset();
+    // A level end is a moment the store is worth a copy (restored from if it is ever damaged).
+    engine().prefs().Backup();
+    return;
+  }
+  // Not lost: kept for the next save point, and the player is told once.
+  unsavedLevel = i;
+  const std::string why = bd::DescribeWriteError(error);
+  bd::Log::Write("save: cannot write level " + std::to_string(i) + " to \"" + FilePath() + "\": " + why +
+                 " (tried again at the next level start)");
+  bd::Notice::Post("Progress can't be saved: " + why);
 }
 
 }  // namespace game

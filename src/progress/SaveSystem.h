@@ -8,8 +8,9 @@
 
 namespace game {
 
-/// Reads the saved level when the level scene starts and writes it when asked. Every failure
-/// around the file is swallowed: it counts as no save.
+/// Reads the saved level when the level scene starts and writes it when asked. A file that cannot
+/// be read counts as no save. A write that fails is logged, told to the player once (a notice),
+/// and tried again at the next level start; until then the unsaved level is the one played.
 class SaveSystem : public bd::Behaviour {
   BD_COMPONENT(SaveSystem)
 
@@ -21,6 +22,8 @@ class SaveSystem : public bd::Behaviour {
 
   /// The level taken from the file; process-wide, and a scene restart does not reset it.
   static int whatIsYourLevel;
+  /// A level whose write failed and is still to be stored; process-wide like the counters.
+  static std::optional<int> unsavedLevel;
 
   std::string DATA_PATH = "/Burrowdash.dat";
   std::optional<Player> myPlayer;

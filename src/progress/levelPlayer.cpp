@@ -1,5 +1,7 @@
 #include "progress/levelPlayer.h"
 
+#include <limits>
+
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "progress/SaveSystem.h"
@@ -33,7 +35,8 @@ void levelPlayer::Created() {
 void levelPlayer::Started() {
   thelevel = SaveSystem::whatIsYourLevel;
   bd::Log::Write(std::to_string(thelevel));
-  thelevelPlusUn = thelevel + 1;
+  // Mended: a saved level of 2147483647 would overflow here; the next level stops at the top.
+  thelevelPlusUn = thelevel == std::numeric_limits<int>::max() ? thelevel : thelevel + 1;
   levelOfPlayer->text = std::to_string(thelevel);
   levelOfPlayerPlusUn->text = std::to_string(thelevelPlusUn);
   levelOfPlayerPlusUn2->text = std::to_string(thelevel);

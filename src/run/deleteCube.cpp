@@ -28,7 +28,10 @@ void deleteCube::Refresh() {
 }
 
 void deleteCube::Deletethis() {
-  // The list of the last refresh: the root first, the newest cube last.
+  // The list of the last refresh: the root first, the newest cube last. A cube destroyed since
+  // (the previous hit's, at the end of its frame, when two hits come a frame apart) has left the
+  // stack: without this the second hit raised a missing reference and cost no cube.
+  std::erase_if(AllCube, [](const bd::ObjectRef& cube) { return !cube; });
   if (AllCube.empty()) return;
   bd::SceneObject& first = *AllCube.front();
   bd::SceneObject& last = *AllCube.back();

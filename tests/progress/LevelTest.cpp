@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +133,8 @@ TEST(LevelStartTest, StoredLevelsArePublishedAsRead) {
       {0, {"0", "1", "0"}},
       {-5, {"-5", "-4", "-5"}},
       {41, {"41", "42", "41"}},
+      // The top: the next level saturates instead of overflowing (undefined behaviour before).
+      {2147483647, {"2147483647", "2147483647", "2147483647"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
@@ -153,10 +157,13 @@ TEST(LevelStartTest, FilesFromOtherWritersLoad) {
   longName.library = std::string(300, 'L');  // a two-byte length prefix
   Bytes trailing = SaveBytes{}.Build();
   trailing.insert(trailing.end(), {0x0B, 0x00, 0xFF, 0x42});
+  Bytes oversized = SaveBytes{}.Build();
+  oversized.resize(64 * 1024, 0);  // a record, then more than a save file ever holds: ignored
   const Case cases[] = {
       {"other library name and ids", SaveBytes{}.Build()},
       {"long library name", longName.Build()},
       {"bytes after the end record", trailing},
+      {"a record, then 64 KiB", oversized},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -182,10 +189,10 @@ TEST(LevelStartTest, DamagedOrForeignFilesCountAsNoSaveAndAreRewrittenWithLevelO
   otherRootBytes[1] = 6;  // RootId no longer matches the class record's ObjectId
   Bytes otherLibraryBytes = otherLibrary.Build();
   otherLibraryBytes[18] = 10;  // LibraryId no longer matches the member's
+  Bytes late = good;
+  late.insert(late.begin(), 5000, 0);
   Bytes noEnd(good.begin(), good.end() - 1);
   noEnd.push_back(0x0C);
-  Bytes oversized = good;
-  oversized.resize(64 * 1024, 0);  // a record, then more than a save file ever holds
   const std::string text = "level=7\n";
   const Case cases[] = {
       {"empty", {}},
@@ -198,7 +205,7 @@ TEST(LevelStartTest, DamagedOrForeignFilesCountAsNoSaveAndAreRewrittenWithLevelO
       {"library id mismatch", otherLibraryBytes},
       {"no end record", noEnd},
       {"text", Bytes(text.begin(), text.end())},
-      {"oversized", oversized},
+      {"a record beyond the first 4 KiB", late},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,7 +236,47 @@ TEST(LevelStartTest, ADamagedFileAfterARestartKeepsTheLevelOfThisProcess) {
   EXPECT_EQ(LevelLabels(game), (std::vector<std::string>{"1", "2", "1"}));
 }
 
-TEST(LevelStartTest, AFileThatCannotBeWrittenIsNotReported) {
+TEST(LevelStartTest, AFailedWriteIsToldOnceAndTriedAgainAtTheNextStart) {
+  // A directory where the file belongs can be neither read nor replaced.
+  HeadlessGame game;
+  std::filesystem::create_directory(game.SavePath());
+  game.LoadLevel();
+  EXPECT_EQ(LevelLabels(game), (std::vector<std::string>{"1", "2", "1"}));
+  const std::string notice = "notice: Progress can't be saved: a folder stands where the save file belongs";
+  EXPECT_TRUE(game.log.Contains(notice));
+  game.Call("Level", "saveLevelPlusUn");
+  for (const std::string& line : game.log.lines()) EXPECT_FALSE(line.starts_with("error in")) << line;
+  EXPECT_TRUE(game.log.ContainsPrefix("save: cannot write level 2 to "));
+  EXPECT_EQ(std::count(game.log.lines().begin(), game.log.lines().end(), notice), 1) << "told once";
+  game.Frames(1);  // the notice shows from the next frame
+  EXPECT_EQ(game.Text("Notice"), "Progress can't be saved: a folder stands where the save file belongs");
+
+  // The next start still plays the level won, though the file could not hold it...
+  game.Reload();
+  EXPECT_EQ(LevelLabels(game), (std::vector<std::string>{"2", "3", "2"}));
+  // ... and once the way is clear, the next save point stores it.
+  std::filesystem::remove(game.SavePath());
+  game.Reload();
+  EXPECT_EQ(LevelLabels(game), (std::vector<std::string>{"2", "3", "2"}));
+  EXPECT_EQ(SavedLevel(game), 2);
+  EXPECT_TRUE(game.log.Contains("save: level 2 stored at last"));
+}
+
+TEST(LevelStartTest, StaleTemporariesOfAKilledWriterAreRemovedAtStart) {
+  HeadlessGame game;
+  // A pid that cannot be running (above the kernel's limit) and one that is (ours: a predecessor
+  // that had it), next to a file that is not ours.
+  bdtest::WriteBytes(game.SavePath() + ".tmp.99999999.0", {1, 2, 3});
+  bdtest::WriteBytes(game.SavePath() + ".tmp." + std::to_string(::getpid()) + ".3", {1});
+  bdtest::WriteBytes(game.dataDir.File("notes.tmp.1.1"), {1});
+  game.LoadLevel();
+  EXPECT_FALSE(std::filesystem::exists(game.SavePath() + ".tmp.99999999.0"));
+  EXPECT_FALSE(std::filesystem::exists(game.SavePath() + ".tmp." + std::to_string(::getpid()) + ".3"));
+  EXPECT_TRUE(std::filesystem::exists(game.dataDir.File("notes.tmp.1.1")));
+  EXPECT_TRUE(game.log.Contains("save: removed 2 temporary file(s) of an earlier run"));
+}
+
+TEST(LevelStartTest, AFileThatCannotBeWrittenLeavesNoErrorLine) {
   HeadlessGame game;
   game.LoadYaml(R"(
 objects:
@@ -246,14 +293,6 @@ objects:
   for (const std::string& line : game.log.lines()) EXPECT_FALSE(line.starts_with("error in")) << line;
   EXPECT_FALSE(std::filesystem::exists(game.SavePath()));
 
-  // A directory where the file should be can be neither read nor replaced.
-  HeadlessGame blocked;
-  std::filesystem::create_directory(blocked.SavePath());
-  blocked.LoadLevel();
-  EXPECT_EQ(LevelLabels(blocked), (std::vector<std::string>{"1", "2", "1"}));
-  blocked.Call("Level", "saveLevelPlusUn");
-  for (const std::string& line : blocked.log.lines()) EXPECT_FALSE(line.starts_with("error in")) << line;
-  EXPECT_TRUE(std::filesystem::is_directory(blocked.SavePath()));
 }
 
 }  // namespace

@@ -162,6 +162,17 @@ TEST(PickupStackTest, DeletethisTakesTheNewestCubeAndLowersTheStack) {
   s.g.Frames(1);
   EXPECT_EQ(s.list().size(), 2u);
 
+  // A second hit a frame later, before the list is refreshed, takes the next cube (it used to
+  // raise a missing reference on the cube the first hit destroyed).
+  bd::SceneObject& second = *s.list().back();
+  bd::ObjectRef alsoGone(&second);
+  bd::LogCapture log;
+  s.g.Obj("Runner").Send("Deletethis");
+  s.g.Frames(1);
+  s.g.Obj("Runner").Send("Deletethis");
+  EXPECT_FALSE(log.ContainsPrefix("error in")) << (log.lines().empty() ? "" : log.lines().back());
+  EXPECT_FALSE(alsoGone.IsSet());
+
   // An empty list changes nothing.
   Stack empty;
   empty.g.Obj("Runner").Send("Deletethis");

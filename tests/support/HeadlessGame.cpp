@@ -11,6 +11,7 @@
 #include "app/App.h"
 #include "app/GameSetup.h"
 #include "backends/yaml/SceneLoader.h"
+#include "platform/core/Notice.h"
 #include "platform/core/Random.h"
 #include "platform/text/Label.h"
 #include "progress/GameStatus.h"
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 
 void ResetGameStatics() {
   game::SaveSystem::whatIsYourLevel = 1;
+  game::SaveSystem::unsavedLevel.reset();
+  bd::Notice::Reset();
   game::levelPlayer::thelevel = 0;
   game::levelPlayer::thelevelPlusUn = 0;
   game::GameStatus::instance = nullptr;
@@ -54,12 +57,14 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 std::string HeadlessGame::LevelScenePath() { return bd::DefaultScenePath(); }
 
-HeadlessGame::HeadlessGame(uint64_t seed) {
+HeadlessGame::HeadlessGame(uint64_t seed) : HeadlessGame(seed, prefs) {}
+
+HeadlessGame::HeadlessGame(uint64_t seed, bd::Prefs& store) {
   ResetGameStatics();
   bd::Random::Seed(seed);
   bd::Log::SetQuiet(true);
   bd::RegisterAllClasses(registry_);
-  engine_ = std::make_unique<bd::Engine>(bd::EngineServices{&prefs, &analytics, dataDir.path()});
+  engine_ = std::make_unique<bd::Engine>(bd::EngineServices{&store, &analytics, dataDir.path()});
   bd::AddGameSystems(*engine_);
 }
 

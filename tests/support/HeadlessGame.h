@@ -59,6 +59,8 @@ class HeadlessGame {
   static std::string LevelScenePath();
 
   explicit HeadlessGame(uint64_t seed = 12345);
+  /// Over `store` instead of `prefs` (a store on disk, for the kill and disk tests).
+  HeadlessGame(uint64_t seed, bd::Prefs& store);
   ~HeadlessGame();
   HeadlessGame(const HeadlessGame&) = delete;
   HeadlessGame& operator=(const HeadlessGame&) = delete;

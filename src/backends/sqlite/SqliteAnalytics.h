@@ -35,6 +35,8 @@ class SqliteAnalytics : public Analytics {
                    std::optional<int> score = std::nullopt) override;
 
   bool initialized() const { return initialized_; }
+  /// "ok" when SQLite's integrity check passes.
+  std::string IntegrityProblem() { return db_.IntegrityProblem(); }
   /// 16 lowercase hex digits, drawn once per object from the system's entropy.
   const std::string& session() const { return session_; }
 

@@ -6,16 +6,20 @@
 
 namespace bd {
 
-SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode) : path_(path) {
-  const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
-                                           : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode)
+    : path_(path), readOnly_(mode == Mode::ReadOnly) {
+  // URIs ("file:...?immutable=1") are taken only where the caller builds them; a plain path
+  // never starts with "file:" in the data directory.
+  const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
+                                            : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    (path.starts_with("file:") ? SQLITE_OPEN_URI : 0);
   // Even a failed open hands back a handle that carries the message and must be closed.
   const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw StorageError("cannot open database \"" + path + "\": " + msg);
+    throw SqliteError("cannot open database \"" + path + "\": " + msg, rc & 0xFF);
   }
 }
 
@@ -48,8 +52,21 @@ void SqliteDatabase::SetBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
 
 std::string SqliteDatabase::ErrorMessage() const { return sqlite3_errmsg(db_); }
 
+int SqliteDatabase::ErrorCode() const { return sqlite3_errcode(db_) & 0xFF; }
+
 void SqliteDatabase::Fail(const std::string& what) const {
-  throw StorageError(what + " \"" + path_ + "\": " + ErrorMessage());
+  throw SqliteError(what + " \"" + path_ + "\": " + ErrorMessage(), ErrorCode());
 }
+
+std::string SqliteDatabase::IntegrityProblem() {
+  // The full check: the stores are a few pages, so it costs well under a millisecond.
+  try {
+    return QueryText("PRAGMA integrity_check(1)");
+  } catch (const StorageError& e) {
+    return e.what();
+  }
+}
+
+bool SqliteError::damaged() const { return code_ == SQLITE_NOTADB || code_ == SQLITE_CORRUPT; }
 
 }  // namespace bd

@@ -2,9 +2,25 @@
 
 #include <string>
 
+#include "platform/core/Errors.h"
+
 struct sqlite3;
 
 namespace bd {
+
+/// A storage failure that SQLite reported, with its primary result code (SQLITE_NOTADB,
+/// SQLITE_FULL, ...), so that callers can tell a damaged file from a full disk.
+class SqliteError : public StorageError {
+ public:
+  SqliteError(const std::string& what, int code) : StorageError(what), code_(code) {}
+  int code() const { return code_; }
+  /// The file itself is damaged (not a database, corrupt), as opposed to the disk or the
+  /// directory around it being in trouble.
+  bool damaged() const;
+
+ private:
+  int code_;
+};
 
 /// One open SQLite connection, closed on destruction. Every failure it reports names the file.
 class SqliteDatabase {
@@ -26,16 +42,24 @@ class SqliteDatabase {
   void SetBusyTimeout(int ms);
 
   sqlite3* get() const { return db_; }
+  bool readOnly() const { return readOnly_; }
   const std::string& path() const { return path_; }
   /// The connection's last error, for messages and log lines.
   std::string ErrorMessage() const;
 
-  /// Throws StorageError "<what> "<path>": <last error>".
+  /// "ok" when SQLite's integrity check finds nothing wrong, else its first complaint (or the
+  /// error that stopped the check).
+  std::string IntegrityProblem();
+  /// The primary result code of the connection's last error.
+  int ErrorCode() const;
+
+  /// Throws SqliteError "<what> "<path>": <last error>".
   [[noreturn]] void Fail(const std::string& what) const;
 
  private:
   sqlite3* db_ = nullptr;
   std::string path_;
+  bool readOnly_ = false;
 };
 
 }  // namespace bd

@@ -3,9 +3,13 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "platform/core/Log.h"
+#include "platform/core/Notice.h"
+#include "platform/storage/Files.h"
 
 namespace bd {
 
@@ -13,9 +17,14 @@ namespace {
 
 // Opening and configuring must happen before the statements are prepared (the first pragma is
 // also what finds out that a file is not a database), hence this step in the member initialisers.
-SqliteDatabase& Configure(SqliteDatabase& db) {
+SqliteDatabase& Configure(SqliteDatabase& db, SqliteDatabase::Mode mode) {
   // Lets a second game instance (or `burrowdash` tooling) wait for a lock instead of failing.
   db.SetBusyTimeout(3000);
+  if (mode == SqliteDatabase::Mode::ReadOnly) {
+    // Reads the schema, so that a file that is not a database fails here too.
+    db.QueryText("SELECT count(*) FROM prefs");
+    return db;
+  }
   // WAL with FULL syncs the log at every commit: a commit that returned survives a kill or a power
   // cut, and a half-written one is discarded on the next open.
   if (db.QueryText("PRAGMA journal_mode=WAL") != "wal") {
@@ -40,53 +49,135 @@ void BindKey(sqlite3_stmt* stmt, std::string_view key) {
   sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
 }
 
-}  // namespace
-
-SqlitePrefs::SqlitePrefs(const std::string& path)
-    : db_(path, SqliteDatabase::Mode::ReadWriteCreate),
-      get_(Configure(db_), "SELECT value FROM prefs WHERE key = ?1"),
-      set_(db_,
-           "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-           "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
-      all_(db_, "SELECT key, value FROM prefs ORDER BY key") {}
-
-std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
-  return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(path));
+bool Step(SqliteStatement& s) {
+  SqliteStatement::Use use(s);
+  return sqlite3_step(use.get()) == SQLITE_DONE;
 }
 
-int SqlitePrefs::GetInt(std::string_view key) {
+}  // namespace
+
+std::string CannotSaveNotice(int code, const std::string& path, const std::string& detail) {
+  if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && NearlyFull(path)) code = SQLITE_FULL;
+  switch (code) {
+    case SQLITE_FULL:
+      return "Progress can't be saved: the disk is full";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return "Progress can't be saved: the data folder is read-only";
+    default:
+      return "Progress can't be saved: " + detail;
+  }
+}
+
+SqlitePrefs::SqlitePrefs(const std::string& path, SqliteDatabase::Mode mode)
+    : db_(path, mode),
+      get_(Configure(db_, mode), "SELECT value FROM prefs WHERE key = ?1"),
+      set_(db_,
+           mode == SqliteDatabase::Mode::ReadOnly
+               ? "SELECT ?1, ?2"  // never stepped: a read-only store keeps its writes in memory
+               : "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+      all_(db_, "SELECT key, value FROM prefs ORDER BY key"),
+      begin_(db_, "BEGIN IMMEDIATE"),
+      commit_(db_, "COMMIT"),
+      rollback_(db_, "ROLLBACK") {
+  if (mode == SqliteDatabase::Mode::ReadOnly) troubled_ = true;
+}
+
+std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path, SqliteDatabase::Mode mode) {
+  return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(path, mode));
+}
+
+std::optional<int> SqlitePrefs::Stored(std::string_view key, bool& failed) {
+  failed = false;
   SqliteStatement::Use use(get_);
   BindKey(use.get(), key);
   const int rc = sqlite3_step(use.get());
   if (rc == SQLITE_ROW) return ClampToInt(sqlite3_column_int64(use.get(), 0));
   if (rc != SQLITE_DONE) {
+    failed = true;
     Log::Write("prefs: cannot read \"" + std::string(key) + "\" from \"" + db_.path() +
                "\": " + db_.ErrorMessage());
   }
-  return 0;
+  return std::nullopt;
+}
+
+int SqlitePrefs::GetInt(std::string_view key) {
+  if (auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
+  bool failed;
+  return Stored(key, failed).value_or(0);
 }
 
 bool SqlitePrefs::HasKey(std::string_view key) {
-  SqliteStatement::Use use(get_);
-  BindKey(use.get(), key);
-  const int rc = sqlite3_step(use.get());
-  if (rc == SQLITE_ROW) return true;
-  if (rc != SQLITE_DONE) {
-    Log::Write("prefs: cannot read \"" + std::string(key) + "\" from \"" + db_.path() +
-               "\": " + db_.ErrorMessage());
-  }
-  return false;
+  if (unsaved_.count(key)) return true;
+  bool failed;
+  return Stored(key, failed).has_value();
 }
 
 void SqlitePrefs::SetInt(std::string_view key, int value) {
-  SqliteStatement::Use use(set_);
-  BindKey(use.get(), key);
-  sqlite3_bind_int(use.get(), 2, value);
-  // Outside an explicit transaction the statement commits on its own: one write, one commit.
-  if (sqlite3_step(use.get()) != SQLITE_DONE) {
-    Log::Write("prefs: cannot write \"" + std::string(key) + "\" to \"" + db_.path() +
-               "\": " + db_.ErrorMessage());
+  unsaved_[std::string(key)] = value;
+  if (depth_ == 0) Flush();
+}
+
+void SqlitePrefs::Begin() {
+  if (depth_++ > 0) return;
+  beforeTransaction_ = unsaved_;
+  rollbackAtEnd_ = false;
+}
+
+bool SqlitePrefs::Commit() {
+  if (depth_ == 0) return Flush();
+  if (--depth_ > 0) return true;
+  if (rollbackAtEnd_) {
+    unsaved_ = std::move(beforeTransaction_);
+    return false;
   }
+  beforeTransaction_.clear();
+  return Flush();
+}
+
+void SqlitePrefs::Rollback() {
+  if (depth_ == 0) return;
+  if (--depth_ > 0) {
+    rollbackAtEnd_ = true;
+    return;
+  }
+  unsaved_ = std::move(beforeTransaction_);
+  beforeTransaction_.clear();
+}
+
+bool SqlitePrefs::Flush() {
+  if (unsaved_.empty()) return true;
+  bool ok = false;
+  if (!db_.readOnly()) {
+    ok = Step(begin_);
+    for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
+      SqliteStatement::Use use(set_);
+      BindKey(use.get(), it->first);
+      sqlite3_bind_int(use.get(), 2, it->second);
+      ok = sqlite3_step(use.get()) == SQLITE_DONE;
+    }
+    if (ok) ok = Step(commit_);
+  }
+  if (ok) {
+    unsaved_.clear();
+    if (troubled_) Log::Write("prefs: \"" + db_.path() + "\" stores again");
+    troubled_ = false;
+    return true;
+  }
+  // A store opened read-only is most often one on a full disk (the start could not make room).
+  std::string file = db_.path();
+  if (file.starts_with("file:")) file = file.substr(5, file.find('?') - 5);
+  const int code = !db_.readOnly() ? db_.ErrorCode() : NearlyFull(file) ? SQLITE_FULL : SQLITE_READONLY;
+  const std::string why = db_.readOnly() ? "opened read-only" : db_.ErrorMessage();
+  if (!sqlite3_get_autocommit(db_.get())) Step(rollback_);
+  std::string keys;
+  for (const auto& [k, v] : unsaved_) keys += (keys.empty() ? "" : ", ") + k + "=" + std::to_string(v);
+  Log::Write("prefs: cannot write " + keys + " to \"" + db_.path() + "\": " + why +
+             " (kept in memory, tried again at the next write)");
+  troubled_ = true;
+  Notice::Post(CannotSaveNotice(code, file, why));
+  return false;
 }
 
 std::map<std::string, int> SqlitePrefs::All() {
@@ -103,7 +194,31 @@ std::map<std::string, int> SqlitePrefs::All() {
     Log::Write("prefs: cannot list \"" + db_.path() + "\": " + db_.ErrorMessage());
     out.clear();
   }
+  for (const auto& [k, v] : unsaved_) out[k] = v;
   return out;
+}
+
+void SqlitePrefs::Backup() {
+  if (!unsaved_.empty() || db_.readOnly()) return;
+  const std::string target = BackupPath(db_.path());
+  const std::string tmp = target + ".tmp";
+  std::remove(tmp.c_str());
+  sqlite3* out = nullptr;
+  bool ok = sqlite3_open_v2(tmp.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+            SQLITE_OK;
+  if (ok) {
+    // One step copies every page; the copy is committed (and synced) when the step finishes.
+    sqlite3_backup* b = sqlite3_backup_init(out, "main", db_.get(), "main");
+    ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+    ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+    // The copy carries the store's WAL mode; a plain journal keeps the backup one file.
+    ok = ok && sqlite3_exec(out, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  const std::string why = out ? sqlite3_errmsg(out) : "out of memory";
+  ok = sqlite3_close(out) == SQLITE_OK && ok;
+  if (ok && RenameDurably(tmp, target)) return;
+  std::remove(tmp.c_str());
+  Log::Write("prefs: cannot keep a backup in \"" + target + "\": " + (ok ? "cannot rename" : why));
 }
 
 }  // namespace bd

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,29 +12,62 @@
 
 namespace bd {
 
-/// Preferences in an SQLite file, table prefs(key, value). Every SetInt is its own transaction,
-/// committed and synced before it returns, so a killed process keeps every write it finished and
-/// never leaves a torn value. Reads and writes never throw: a failure logs one line and the game
-/// carries on (a failed read gives 0).
+/// Preferences in an SQLite file, table prefs(key, value). Every SetInt outside a transaction is
+/// its own transaction, committed and synced before it returns; the writes of a transaction
+/// (Begin ... Commit) are committed as one, so a killed process keeps every write it finished
+/// and never half a purchase. Reads and writes never throw. A write that cannot be stored (a
+/// full disk, a read-only store) is kept in memory, read back as written, and tried again with
+/// the next write; the first such failure posts a notice to the player.
 class SqlitePrefs : public Prefs {
  public:
-  /// Opens or creates the store at `path`; throws StorageError naming the path (e.g. when the
-  /// file is not a database).
-  static std::unique_ptr<SqlitePrefs> Open(const std::string& path);
+  /// Opens or creates the store at `path`; throws SqliteError naming the path (e.g. when the
+  /// file is not a database). `mode` ReadOnly opens an existing store that cannot be written
+  /// (a nearly full disk): every write then stays in memory.
+  static std::unique_ptr<SqlitePrefs> Open(const std::string& path,
+                                           SqliteDatabase::Mode mode = SqliteDatabase::Mode::ReadWriteCreate);
 
   int GetInt(std::string_view key) override;
   void SetInt(std::string_view key, int value) override;
   bool HasKey(std::string_view key) override;
   std::map<std::string, int> All() override;
+  void Begin() override;
+  bool Commit() override;
+  void Rollback() override;
+  /// Copies the committed store to BackupPath(path) (written beside it, then renamed into
+  /// place). Skipped while writes wait to be stored: a backup holds only what is on disk.
+  void Backup() override;
+
+  /// "ok" when SQLite's integrity check passes.
+  std::string IntegrityProblem() { return db_.IntegrityProblem(); }
+  /// Writes that are not on disk yet (failed, or inside an open transaction).
+  size_t unsavedCount() const { return unsaved_.size(); }
+  const std::string& path() const { return db_.path(); }
+
+  static std::string BackupPath(const std::string& path) { return path + ".bak"; }
 
  private:
-  explicit SqlitePrefs(const std::string& path);
+  SqlitePrefs(const std::string& path, SqliteDatabase::Mode mode);
+  /// Stores every unsaved write in one transaction; false (and they stay unsaved) on failure.
+  bool Flush();
+  std::optional<int> Stored(std::string_view key, bool& found);
 
   // Declared before the statements so that they are finalised before it closes.
   SqliteDatabase db_;
   SqliteStatement get_;
   SqliteStatement set_;
   SqliteStatement all_;
+  SqliteStatement begin_;
+  SqliteStatement commit_;
+  SqliteStatement rollback_;
+  std::map<std::string, int, std::less<>> unsaved_;
+  std::map<std::string, int, std::less<>> beforeTransaction_;
+  int depth_ = 0;
+  bool rollbackAtEnd_ = false;
+  bool troubled_ = false;
 };
+
+/// The notice for a write to `path` that SQLite refused with `code` ("Progress can't be saved:
+/// ..."); an I/O error on a nearly full disk is a full disk.
+std::string CannotSaveNotice(int sqliteCode, const std::string& path, const std::string& detail);
 
 }  // namespace bd

@@ -402,7 +402,7 @@ std::string SectionsOnly(const std::string& text) {
 
 /// The description from a cache whose files all still hash the same, or nullptr.
 std::shared_ptr<const SceneDesc> FromCache(const ClassRegistry& registry, const std::string& path,
-                                           const std::string& stored) {
+                                           const std::string& stored, std::vector<std::string>& read) {
   // The last 8 bytes hash the rest: a damaged byte anywhere, even inside a name, refuses the cache.
   if (stored.size() < 8) return nullptr;
   uint64_t sum;
@@ -425,6 +425,7 @@ std::shared_ptr<const SceneDesc> FromCache(const ClassRegistry& registry, const 
     if (i == 0 && f.path != path) return nullptr;
     if (!ReadWhole(f.path, f.text) || Fnv(f.text) != hash) return nullptr;
     f.hasSections = sections != 0;
+    read.push_back(f.path);
   }
   auto desc = std::make_shared<SceneDesc>();
   Reader reader{in, registry, *desc};
@@ -496,10 +497,12 @@ SceneLoadResult LoadSceneCached(const ClassRegistry& registry, const std::string
   if (fromCache) *fromCache = false;
   std::string bytes;
   if (ReadWhole(cacheFile, bytes)) {
-    if (auto desc = FromCache(registry, path, bytes)) {
+    std::vector<std::string> files;  // the loader's list of files, for a recording's scene hash
+    if (auto desc = FromCache(registry, path, bytes, files)) {
       if (fromCache) *fromCache = true;
       SceneLoadResult r;
       r.desc = std::move(desc);
+      r.files = std::move(files);
       return r;
     }
   }

@@ -2,7 +2,11 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -86,6 +90,83 @@ bool ParseFloat(const std::string& s, float& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+// Input limits ----------------------------------------------------------------------------------
+// Kept apart from the reading itself: what a file may ask of the loader before anything of it
+// is read, and the one line every message is written on.
+
+/// Reads the scene file at `path` into `text`: only a regular file of at most kMaxFileBytes (a
+/// directory, a device such as /dev/zero or a FIFO never is). "" on success, else the problem.
+std::string ReadSceneFile(const std::string& path, std::string& text) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "cannot open \"" + path + "\": " + std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "\"" + path + "\" is a directory, not a scene file";
+  if (!S_ISREG(st.st_mode)) return "\"" + path + "\" is not a regular file";
+  if (st.st_size > SceneLoader::kMaxFileBytes) {
+    return "\"" + path + "\" is " + std::to_string(st.st_size) + " bytes; a scene file is at most " +
+           std::to_string(SceneLoader::kMaxFileBytes);
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot open \"" + path + "\"";
+  std::string bytes(size_t(st.st_size), '\0');
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  bytes.resize(size_t(in.gcount()));
+  text = std::move(bytes);
+  return "";
+}
+
+/// Walks a document as the readers will, aliases followed: refuses one that nests deeper than
+/// kMaxDepth (an alias inside its own anchor nests forever) or expands past the node budget
+/// shared by all files of the scene (aliases of aliases multiply). One message, at the place.
+bool CheckShape(const YAML::Node& node, int depth, size_t& budget, ParseErrors& errors) {
+  if (budget == 0) return false;
+  --budget;
+  if (budget == 0) {
+    errors.Add(node, "the scene expands to more than " + std::to_string(SceneLoader::kMaxNodes) +
+                         " values (aliases that repeat each other?)");
+    return false;
+  }
+  if (!node.IsMap() && !node.IsSequence()) return true;
+  if (depth >= SceneLoader::kMaxDepth) {
+    errors.Add(node, "the scene nests more than " + std::to_string(SceneLoader::kMaxDepth) +
+                         " levels deep (an alias inside its own anchor?)");
+    return false;
+  }
+  for (const auto& entry : node) {
+    if (node.IsMap()) {
+      if (!CheckShape(entry.first, depth + 1, budget, errors)) return false;
+      if (!CheckShape(entry.second, depth + 1, budget, errors)) return false;
+    } else if (!CheckShape(entry, depth + 1, budget, errors)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Messages quote the file's own text, which may hold line breaks: written as \n, so that every
+/// message stays on its one line.
+std::string OneLine(const std::string& message) {
+  std::string out;
+  out.reserve(message.size());
+  for (const char c : message) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += ' ';
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      out += '?';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool IsCountField(const FieldInfo& field) {
+  return field.type == ValueType::Int && field.name.starts_with("numberOf");
+}
+
 const std::set<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "rotation",
                                            "scale", "components", "children"};
 
@@ -117,6 +198,13 @@ class Reader {
         continue;
       }
       for (const auto& kv : templates) {
+        const std::string& name = kv.first.Scalar();
+        if (!kv.first.IsScalar() || name.empty() || name.find('/') != std::string::npos) {
+          // Template names are looked up whole, while a '/' reads as a path: refused here rather
+          // than failing when the level spawns it.
+          errors_.Add(kv.first, "a template name is a plain name, without '/': \"" + name + "\"");
+          continue;
+        }
         if (!desc->templates.emplace(kv.first.Scalar(), ObjectDesc{}).second) {
           errors_.Add(kv.first, "a second template named \"" + kv.first.Scalar() + "\"");
         }
@@ -128,7 +216,9 @@ class Reader {
       const YAML::Node templates = doc.root["templates"];
       if (!templates || !templates.IsMap()) continue;
       for (const auto& kv : templates) {
-        ObjectDesc& t = desc->templates[kv.first.Scalar()];
+        const auto found = desc->templates.find(kv.first.Scalar());
+        if (found == desc->templates.end()) continue;  // a bad name, already reported
+        ObjectDesc& t = found->second;
         if (!t.loc.file.empty()) continue;  // a duplicate, already reported
         ReadObject(kv.second, t, kv.first.Scalar());
         pendingTemplatePaths_.emplace_back(&t, std::move(pendingPaths_));
@@ -174,6 +264,7 @@ class Reader {
       if (!root.IsNull()) errors_.Add(root, "a scene file is a map with objects, templates and settings");
       return;
     }
+    if (!CheckShape(root, 0, budget_, errors_)) return;
     docs_.push_back({file, root});
     const YAML::Node include = root["include"];
     if (!include) return;
@@ -194,15 +285,13 @@ class Reader {
         errors_.Add(entry, "includes nest too deep");
         continue;
       }
-      std::ifstream in(path, std::ios::binary);
-      if (!in) {
-        errors_.Add(entry, "cannot open included file \"" + path + "\"");
+      std::string text;
+      if (const std::string problem = ReadSceneFile(path, text); !problem.empty()) {
+        errors_.Add(entry, "cannot include: " + problem);
         continue;
       }
-      std::stringstream ss;
-      ss << in.rdbuf();
       try {
-        CollectDocs(path, YAML::Load(ss.str()), depth + 1);
+        CollectDocs(path, YAML::Load(text), depth + 1);
       } catch (const YAML::ParserException& e) {
         errors_.SetFile(path);
         errors_.Add(e.mark, e.msg);
@@ -218,6 +307,7 @@ class Reader {
 
   SceneLoadResult Finish(std::shared_ptr<SceneDesc> desc) {
     SceneLoadResult r;
+    for (const Doc& doc : docs_) r.files.push_back(doc.file);
     r.errors = std::move(errors_.list());
     if (r.errors.empty()) r.desc = std::move(desc);
     return r;
@@ -335,6 +425,12 @@ class Reader {
     fd.field = field;
     fd.loc = errors_.Loc(value);
     if (!ReadValue(value, field->type, fd.value, cls.name + "." + name)) return;
+    if (IsCountField(*field) && std::get<int>(fd.value) > SceneLoader::kMaxCount) {
+      errors_.Add(value, cls.name + "." + name + ": " + std::to_string(std::get<int>(fd.value)) +
+                             " is more than " + std::to_string(SceneLoader::kMaxCount) +
+                             ", the most objects one spawner may make (more would stall the level's start)");
+      return;
+    }
     cd.fields.push_back(std::move(fd));
   }
 
@@ -527,6 +623,7 @@ class Reader {
   SceneDesc* desc_ = nullptr;
   std::vector<Doc> docs_;
   std::set<std::string> included_;
+  size_t budget_ = SceneLoader::kMaxNodes;
   std::vector<PendingPath> pendingPaths_;
   std::vector<std::pair<const ObjectDesc*, std::vector<PendingPath>>> pendingTemplatePaths_;
 };
@@ -557,29 +654,31 @@ bool SceneHasObjectPath(const SceneDesc& desc, const std::string& path) {
 
 SceneLoadResult SceneLoader::LoadString(const std::string& yaml, const std::string& name) const {
   Reader reader(registry_, name);
-  YAML::Node root;
+  SceneLoadResult r;
   try {
-    root = YAML::Load(yaml);
-  } catch (const YAML::ParserException& e) {
+    const YAML::Node root = YAML::Load(yaml);
+    r = reader.Read(name, root);
+  } catch (const YAML::Exception& e) {
     reader.errors().Add(e.mark, e.msg);
-    SceneLoadResult r;
     r.errors = std::move(reader.errors().list());
-    return r;
+  } catch (const std::exception& e) {
+    // Whatever the file does, the game says so and refuses it rather than aborting.
+    r.desc.reset();
+    r.errors.push_back(name + ":1:1: cannot read the scene: " + e.what());
   }
-  return reader.Read(name, root);
+  for (std::string& e : r.errors) e = OneLine(e);
+  return r;
 }
 
 SceneLoadResult SceneLoader::LoadFile(const std::string& path) const {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (const std::string problem = ReadSceneFile(path, text); !problem.empty()) {
     SceneLoadResult r;
-    r.errors.push_back(path + ": cannot open the scene file");
+    r.errors.push_back(OneLine(path + ":1:1: " + problem));
     return r;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
   // Messages name the file as given, so they point where the user looks.
-  return LoadString(ss.str(), path);
+  return LoadString(text, path);
 }
 
 }  // namespace bd

@@ -1,11 +1,16 @@
 #include "platform/storage/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <string>
 
 namespace bd {
@@ -122,25 +127,121 @@ ReadResult ReadFileCapped(const std::string& path, size_t cap) {
   return result;
 }
 
-bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
+ReadResult ReadFileHead(const std::string& path, size_t cap) {
+  ReadResult result;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.ok()) {
+    result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+    return result;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    result.status = ReadStatus::Failed;
+    return result;
+  }
+  std::vector<uint8_t> bytes(cap);
+  size_t got = 0;
+  while (got < cap) {
+    const ssize_t n = ::read(fd.get(), bytes.data() + got, cap - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.status = ReadStatus::Failed;
+      return result;
+    }
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  bytes.resize(got);
+  result.status = ReadStatus::Ok;
+  result.bytes = std::move(bytes);
+  return result;
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, int* error) {
+  auto fail = [error](int e) {
+    if (error) *error = e;
+    return false;
+  };
   std::string tmp;
   int raw = -1;
   // O_EXCL never reuses a temporary left by a killed process that happened to have our pid.
   for (unsigned attempt = 0; attempt < 8 && raw < 0; ++attempt) {
     tmp = TempPathFor(path);
     raw = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (raw < 0 && errno != EEXIST) return false;
+    if (raw < 0 && errno != EEXIST) return fail(errno);
   }
-  if (raw < 0) return false;
+  if (raw < 0) return fail(EEXIST);
   Fd fd(raw);
 
-  const bool written = WriteAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
-  if (!fd.Close() || !written || ::rename(tmp.c_str(), path.c_str()) != 0) {
+  bool written = WriteAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
+  int e = written ? 0 : errno;
+  if (!fd.Close() && written) {
+    written = false;
+    e = errno;
+  }
+  if (written && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    written = false;
+    e = errno;
+  }
+  if (!written) {
     ::unlink(tmp.c_str());
-    return false;
+    return fail(e);
   }
   // The new content is in place; false here means only that its durability is not confirmed.
-  return SyncDirectory(ParentDirectory(path));
+  if (!SyncDirectory(ParentDirectory(path))) return fail(errno);
+  return true;
+}
+
+bool RenameDurably(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  SyncDirectory(ParentDirectory(to));
+  return true;
+}
+
+int RemoveStaleTemporaries(const std::string& path) {
+  const std::string dir = ParentDirectory(path);
+  const size_t slash = path.find_last_of('/');
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (!name.starts_with(prefix)) continue;
+    // "<pid>.<n>": a temporary of a process still running is a write in progress; leave it.
+    const std::string_view rest = name.substr(prefix.size());
+    long pid = 0;
+    const auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    const bool named = ec == std::errc() && p != rest.data() && p < rest.data() + rest.size() && *p == '.';
+    // Our own pid can only be a predecessor's that had it: this process writes none at the moment.
+    if (named && pid > 0 && pid != ::getpid() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)) continue;
+    if (::unlink((dir + "/" + std::string(name)).c_str()) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
+}
+
+bool NearlyFull(const std::string& path, uint64_t bytes) {
+  struct statvfs vfs {};
+  if (::statvfs(path.c_str(), &vfs) != 0 && ::statvfs(ParentDirectory(path).c_str(), &vfs) != 0) return false;
+  return uint64_t(vfs.f_bavail) * vfs.f_frsize < bytes;
+}
+
+std::string DescribeWriteError(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "the disk is full";
+    case EISDIR:
+      return "a folder stands where the save file belongs";
+    case EROFS:
+    case EACCES:
+    case EPERM:
+      return "the data folder is read-only";
+    default:
+      return std::strerror(error);
+  }
 }
 
 }  // namespace bd

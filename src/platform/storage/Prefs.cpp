@@ -11,4 +11,23 @@ void MemoryPrefs::SetInt(std::string_view key, int value) { values_[std::string(
 
 bool MemoryPrefs::HasKey(std::string_view key) { return values_.find(key) != values_.end(); }
 
+void MemoryPrefs::Begin() {
+  if (inTransaction_) return;
+  before_ = values_;
+  inTransaction_ = true;
+}
+
+bool MemoryPrefs::Commit() {
+  inTransaction_ = false;
+  before_.clear();
+  return true;
+}
+
+void MemoryPrefs::Rollback() {
+  if (!inTransaction_) return;
+  values_ = std::move(before_);
+  before_.clear();
+  inTransaction_ = false;
+}
+
 }  // namespace bd

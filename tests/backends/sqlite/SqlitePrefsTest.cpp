@@ -1,4 +1,5 @@
 #include "backends/sqlite/SqlitePrefs.h"
+#include "platform/core/Notice.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -105,23 +106,54 @@ TEST_F(SqlitePrefsTest, OpeningSomethingElseThrowsNamingThePath) {
   }
 }
 
-// The table vanishing under a live store stands for any failure of the file: reads give 0, writes
-// are dropped, each logs one line, and nothing throws into the game.
-TEST_F(SqlitePrefsTest, FailuresAreLoggedAndSwallowed) {
+// The table vanishing under a live store stands for any failure of the file: a write that cannot
+// be stored is logged, told to the player once, read back as written, and stored with the next
+// write that can be; nothing throws into the game.
+TEST_F(SqlitePrefsTest, AFailedWriteIsKeptAndStoredWithTheNextWrite) {
+  Notice::Reset();
   auto prefs = SqlitePrefs::Open(path_);
   prefs->SetInt("k", 4);
   ExecOutside("DROP TABLE prefs");
 
   LogCapture log;
   EXPECT_NO_THROW(prefs->SetInt("k", 5));
-  EXPECT_EQ(log.lines().size(), 1u);
-  EXPECT_TRUE(log.ContainsPrefix("prefs: cannot write \"k\"")) << log.lines().front();
+  EXPECT_TRUE(log.ContainsPrefix("prefs: cannot write k=5 to ")) << log.lines().front();
+  EXPECT_TRUE(log.ContainsPrefix("notice: Progress can't be saved: "));
+  EXPECT_EQ(prefs->GetInt("k"), 5);
+  EXPECT_TRUE(prefs->HasKey("k"));
+  EXPECT_EQ(prefs->unsavedCount(), 1u);
+  prefs->SetInt("j", 1);  // fails too, and tells nothing new
+  EXPECT_EQ(Notice::Take().rfind("Progress can't be saved: ", 0), 0u);
+  EXPECT_EQ(Notice::Take(), "");
 
-  log.Clear();
-  EXPECT_EQ(prefs->GetInt("k"), 0);
-  EXPECT_FALSE(prefs->HasKey("k"));
-  EXPECT_TRUE(prefs->All().empty());
-  EXPECT_EQ(log.lines().size(), 3u);
+  ExecOutside("CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+  prefs->SetInt("m", 2);
+  EXPECT_EQ(prefs->unsavedCount(), 0u);
+  auto reopened = SqlitePrefs::Open(path_);
+  EXPECT_EQ(reopened->All(), (std::map<std::string, int>{{"j", 1}, {"k", 5}, {"m", 2}}));
+  Notice::Reset();
+}
+
+TEST_F(SqlitePrefsTest, ATransactionIsStoredWholeOrNotAtAll) {
+  auto prefs = SqlitePrefs::Open(path_);
+  auto other = SqlitePrefs::Open(path_);
+  prefs->SetInt("a", 1);
+  {
+    PrefsTransaction t(*prefs);
+    prefs->SetInt("a", 2);
+    prefs->SetInt("b", 3);
+    EXPECT_EQ(prefs->GetInt("a"), 2) << "read back inside the transaction";
+    EXPECT_EQ(other->GetInt("a"), 1) << "not stored before the commit";
+    EXPECT_FALSE(other->HasKey("b"));
+    EXPECT_TRUE(t.Commit());
+  }
+  EXPECT_EQ(other->All(), (std::map<std::string, int>{{"a", 2}, {"b", 3}}));
+  {
+    PrefsTransaction t(*prefs);
+    prefs->SetInt("a", 9);
+  }  // rolled back
+  EXPECT_EQ(prefs->GetInt("a"), 2);
+  EXPECT_EQ(other->GetInt("a"), 2);
 }
 
 }  // namespace

@@ -116,6 +116,21 @@ TEST_F(FilesTest, ReadRefusesAHugeFileWithoutReadingIt) {
   EXPECT_EXIT(ReadHugeInSmallAddressSpace(path), testing::ExitedWithCode(0), "");
 }
 
+// The head of a file, whatever its size: a 1 GiB sparse file gives its first 4 KiB, and the
+// read never holds more than that.
+TEST_F(FilesTest, ReadHeadTakesTheFirstBytesOfAnyFile) {
+  const std::string path = Path("huge");
+  Put("huge", Pattern(5000));
+  fs::resize_file(path, uintmax_t(1) << 30);
+  const ReadResult head = ReadFileHead(path, 4096);
+  ASSERT_EQ(head.status, ReadStatus::Ok);
+  EXPECT_EQ(head.bytes, Bytes(Pattern(4096)));
+  Put("small", Pattern(10));
+  EXPECT_EQ(ReadFileHead(Path("small"), 4096).bytes, Pattern(10));
+  EXPECT_EQ(ReadFileHead(Path("none"), 4096).status, ReadStatus::Missing);
+  EXPECT_EQ(ReadFileHead(dir_, 4096).status, ReadStatus::Failed);
+}
+
 TEST_F(FilesTest, WriteCreatesAndReplacesLeavingNoTemporary) {
   const std::string path = Path("save.dat");
   ASSERT_TRUE(WriteFileAtomic(path, Pattern(300)));

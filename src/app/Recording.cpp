@@ -1,0 +1,311 @@
+#include "app/Recording.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "app/App.h"
+#include "app/Display.h"
+#include "app/GameSetup.h"
+#include "backends/yaml/SceneLoader.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/input/TouchInput.h"
+#include "platform/scene/Engine.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/Prefs.h"
+#include "progress/levelPlayer.h"
+
+namespace bd {
+
+namespace {
+
+constexpr const char* kMagic = "burrowdash-recording 1";
+constexpr const char* kSaveFile = "/Burrowdash.dat";
+constexpr size_t kSaveBytes = 4096;
+
+struct Fnv {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  }
+  void Text(const std::string& s) {
+    Bytes(s.data(), s.size());
+    Bytes("", 1);  // a separator, so "ab"+"c" and "a"+"bc" differ
+  }
+  template <typename T>
+  void Value(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+  std::string Hex() const {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+  }
+};
+
+const char* KindName(TouchEvent::Kind k) {
+  switch (k) {
+    case TouchEvent::Kind::Down: return "down";
+    case TouchEvent::Kind::Move: return "move";
+    case TouchEvent::Kind::Hold: return "hold";
+    case TouchEvent::Kind::Up: return "up";
+    case TouchEvent::Kind::Cancel: return "cancel";
+  }
+  return "?";
+}
+
+bool KindFrom(const std::string& s, TouchEvent::Kind& k) {
+  for (auto kind : {TouchEvent::Kind::Down, TouchEvent::Kind::Move, TouchEvent::Kind::Hold, TouchEvent::Kind::Up,
+                    TouchEvent::Kind::Cancel}) {
+    if (s == KindName(kind)) {
+      k = kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+void HashTree(Fnv& f, const SceneObject& o) {
+  f.Text(o.name());
+  f.Value(o.activeSelf());
+  const Vec3 p = o.localPosition();
+  const Quat q = o.localRotation();
+  const Vec3 s = o.localScale();
+  for (float v : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z}) f.Value(v);
+  for (const SceneObject* c : o.children()) HashTree(f, *c);
+}
+
+struct Recording {
+  uint64_t seed = 0;
+  std::string scene;
+  std::map<std::string, int> prefs;
+  std::vector<uint8_t> save;
+  bool hasSave = false;
+  struct Frame {
+    std::vector<TouchEvent> events;
+    long long ticks = 0;
+  };
+  std::vector<Frame> frames;
+  std::string state;
+};
+
+bool Parse(std::istream& in, const std::string& name, Recording& r, std::string& error) {
+  std::string line;
+  int n = 0;
+  auto fail = [&](const std::string& why) {
+    error = name + ":" + std::to_string(n) + ": " + why;
+    return false;
+  };
+  if (!std::getline(in, line) || line != kMagic) return fail("not a recording (the first line is \"" + std::string(kMagic) + "\")");
+  n = 1;
+  Recording::Frame frame;
+  while (std::getline(in, line)) {
+    ++n;
+    std::istringstream words(line);
+    std::string what;
+    words >> what;
+    if (what == "seed") {
+      if (!(words >> r.seed)) return fail("seed needs a number");
+    } else if (what == "scene") {
+      words >> r.scene;
+    } else if (what == "pref") {
+      std::string key;
+      int value;
+      if (!(words >> key >> value)) return fail("pref needs a key and a value");
+      r.prefs[key] = value;
+    } else if (what == "save") {
+      std::string hex;
+      words >> hex;
+      if (hex.size() % 2 || hex.size() > 2 * kSaveBytes) return fail("save needs whole bytes in hex, at most 4 KiB");
+      for (size_t i = 0; i < hex.size(); i += 2) r.save.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+      r.hasSave = true;
+    } else if (what == "t") {
+      std::string kind;
+      TouchEvent e;
+      if (!(words >> kind >> e.fingerId >> e.position.x >> e.position.y) || !KindFrom(kind, e.kind)) {
+        return fail("a touch is \"t KIND FINGER X Y\"");
+      }
+      frame.events.push_back(e);
+    } else if (what == "f") {
+      if (!(words >> frame.ticks) || frame.ticks < 0) return fail("a frame is \"f TICKS\"");
+      r.frames.push_back(std::move(frame));
+      frame = {};
+    } else if (what == "state") {
+      words >> r.state;
+    } else if (!what.empty()) {
+      return fail("unknown line \"" + what + "\"");
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string HashSceneFiles(const std::vector<std::string>& files) {
+  Fnv f;
+  for (const std::string& file : files) {
+    f.Text(std::filesystem::path(file).filename().string());
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    f.Text(bytes);
+  }
+  return f.Hex();
+}
+
+std::string StateHash(Engine& engine) {
+  Fnv f;
+  f.Value(engine.time().frameCount());
+  f.Value(engine.time().gameTime());
+  f.Value(game::levelPlayer::thelevel);
+  for (const auto& [k, v] : engine.prefs().All()) {
+    f.Text(k);
+    f.Value(v);
+  }
+  if (engine.HasScene()) {
+    for (const SceneObject* o : engine.scene().roots()) HashTree(f, *o);
+  }
+  return f.Hex();
+}
+
+bool Recorder::Open(const std::string& path, uint64_t seed, const std::string& sceneHash, Prefs& prefs,
+                    const std::string& dataDir, std::string& error) {
+  out_.open(path, std::ios::trunc);
+  if (!out_) {
+    error = path + ": cannot write the recording";
+    return false;
+  }
+  out_ << kMagic << "\nseed " << seed << "\nscene " << sceneHash << '\n';
+  for (const auto& [k, v] : prefs.All()) out_ << "pref " << k << ' ' << v << '\n';
+  const ReadResult save = ReadFileHead(dataDir + kSaveFile, kSaveBytes);
+  if (save.status == ReadStatus::Ok) {
+    out_ << "save ";
+    char hex[3];
+    for (uint8_t b : save.bytes) {
+      std::snprintf(hex, sizeof hex, "%02x", b);
+      out_ << hex;
+    }
+    out_ << '\n';
+  }
+  out_.flush();
+  return true;
+}
+
+void Recorder::PushTouch(const TouchEvent& event) { pending_.push_back(event); }
+
+void Recorder::BeginFrame(Engine& engine) {
+  for (const TouchEvent& e : pending_) {
+    out_ << "t " << KindName(e.kind) << ' ' << e.fingerId << ' ' << e.position.x << ' ' << e.position.y << '\n';
+  }
+  pending_.clear();
+  out_ << "f " << std::llround(double(engine.time().frameTime()) * 3000.0) << '\n';
+}
+
+void Recorder::Finish(Engine& engine) {
+  if (finished_ || !out_.is_open()) return;
+  finished_ = true;
+  out_ << "state " << StateHash(engine) << '\n';
+  out_.close();
+}
+
+namespace {
+
+/// Swallows the window's touches: a replay plays only what was recorded.
+class NoTouches : public TouchSink {
+ public:
+  void PushTouch(const TouchEvent&) override {}
+};
+
+}  // namespace
+
+int ReplayGame(const AppOptions& options) {
+  std::ifstream in(options.replay);
+  if (!in) {
+    std::cerr << options.replay << ": cannot open the recording\n";
+    return 2;
+  }
+  Recording rec;
+  std::string error;
+  if (!Parse(in, options.replay, rec, error)) {
+    std::cerr << error << '\n';
+    return 2;
+  }
+  ClassRegistry registry;
+  RegisterAllClasses(registry);
+  const std::string scenePath = options.scene.empty() ? DefaultScenePath() : options.scene;
+  const SceneLoadResult scene = SceneLoader(registry).LoadFile(scenePath);
+  if (!scene.ok()) {
+    for (const std::string& e : scene.errors) std::cerr << e << '\n';
+    return 2;
+  }
+  if (const std::string hash = HashSceneFiles(scene.files); hash != rec.scene) {
+    std::cerr << options.replay << ": recorded with another scene (" << rec.scene << ", this one is " << hash
+              << ")\n";
+    return 2;
+  }
+
+  // The recorded progress, in a store and a data directory of the replay's own.
+  MemoryPrefs prefs;
+  for (const auto& [k, v] : rec.prefs) prefs.SetInt(k, v);
+  MemoryAnalytics analytics;
+  char tmpl[] = "/tmp/bd-replay-XXXXXX";
+  if (!::mkdtemp(tmpl)) {
+    std::cerr << "burrowdash: cannot make a directory for the replay\n";
+    return 1;
+  }
+  const std::string dataDir = tmpl;
+  if (rec.hasSave) WriteFileAtomic(dataDir + kSaveFile, rec.save);
+  Random::Seed(rec.seed);
+
+  int status = 0;
+  {
+    std::unique_ptr<Display> display;
+    if (!options.headless) {
+      display = Display::Open({options.width, options.height, false}, error);
+      if (!display) std::cerr << "burrowdash: no display (" << error << "); replaying headless\n";
+    }
+    Engine engine({&prefs, &analytics, dataDir});
+    if (!display) engine.screen() = {options.screenWidth, options.screenHeight};
+    NoTouches ignored;
+    TouchInput* input = nullptr;
+    AddGameSystems(engine, [&](TouchSink& touches) {
+      input = dynamic_cast<TouchInput*>(&touches);
+      if (display) display->AddInputSystem(engine, ignored);
+    });
+    if (display) display->AddRenderSystem(engine);
+    engine.LoadScene(scene.desc);
+    const auto started = std::chrono::steady_clock::now();
+    long long ticks = 0;
+    for (const Recording::Frame& frame : rec.frames) {
+      for (const TouchEvent& e : frame.events) input->Feed(e);
+      engine.RunFrame(double(frame.ticks) / 3000.0);
+      ticks += frame.ticks;
+      if (display && display->visible()) {
+        if (engine.quitRequested()) break;
+        std::this_thread::sleep_until(started + std::chrono::microseconds(ticks * 1000 / 3));
+      }
+    }
+    const std::string state = StateHash(engine);
+    std::cout << "state " << state << '\n';
+    if (rec.state.empty()) {
+      std::cout << "replayed " << rec.frames.size() << " frames; the recording holds no state to compare\n";
+    } else if (rec.state == state) {
+      std::cout << "replayed " << rec.frames.size() << " frames: the same state as recorded\n";
+    } else {
+      std::cout << "replayed " << rec.frames.size() << " frames: the state differs from the recorded " << rec.state
+                << '\n';
+      status = 1;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dataDir, ec);
+  return status;
+}
+
+}  // namespace bd

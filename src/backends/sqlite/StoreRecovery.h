@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/analytics/Analytics.h"
+#include "platform/storage/Prefs.h"
+
+namespace bd {
+
+/// Opens the preference store at `path` whatever state the file is in, so that the game always
+/// starts:
+/// - intact: as it is;
+/// - damaged (SQLite cannot open it, its integrity check fails, or it is empty while a backup
+///   exists): moved aside as "<path>.damaged-YYYYMMDD-HHMMSS" (kept for diagnosis) and replaced
+///   by the newest intact backup (SqlitePrefs::Backup), else by a fresh store; one log line and
+///   a notice ("Your progress was restored from the backup" / "Your progress could not be
+///   restored");
+/// - not writable (a nearly full disk, a read-only folder): opened read-only, or else kept in
+///   memory, with a notice that progress can't be saved; the file is left untouched.
+/// Throws nothing.
+std::unique_ptr<Prefs> OpenPrefsRecovering(const std::string& path);
+
+/// The analytics outbox at `path`, likewise: a damaged one is moved aside and started afresh
+/// (one log line; events are not the player's progress, so no notice); one that cannot be
+/// written keeps this run's events in memory.
+std::unique_ptr<Analytics> OpenAnalyticsRecovering(const std::string& path, const std::string& build);
+
+/// "<path>.damaged-YYYYMMDD-HHMMSS" for now (local time), with "-2", "-3", ... when taken.
+std::string DamagedPathFor(const std::string& path);
+
+}  // namespace bd

@@ -1,0 +1,188 @@
+#include "backends/sqlite/StoreRecovery.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backends/sqlite/SqliteAnalytics.h"
+#include "backends/sqlite/SqlitePrefs.h"
+#include "platform/core/Log.h"
+#include "platform/core/Notice.h"
+#include "support/HeadlessGame.h"
+
+namespace bd {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Aside(const std::string& dir, const std::string& name) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string f = e.path().filename().string();
+    if (f.starts_with(name + ".damaged-") && !f.ends_with("-wal")) out.push_back(f);
+  }
+  return out;
+}
+
+void Truncate(const std::string& path, double keep) { fs::resize_file(path, uintmax_t(fs::file_size(path) * keep)); }
+
+void Overwrite(const std::string& path, size_t at, const std::string& bytes) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(std::streamoff(at));
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+struct Damage {
+  const char* what;
+  std::function<void(const std::string& path)> apply;
+};
+
+// Every kind of damage the store met in the field, and a few more: each leaves a file SQLite
+// refuses or whose integrity check fails.
+const std::vector<Damage>& Damages() {
+  static const std::vector<Damage> damages = {
+      {"garbage", [](const std::string& p) { std::ofstream(p, std::ios::trunc) << std::string(9000, 'x'); }},
+      {"truncated to half", [](const std::string& p) { Truncate(p, 0.5); }},
+      {"truncated to 100 bytes", [](const std::string& p) { fs::resize_file(p, 100); }},
+      {"empty", [](const std::string& p) { fs::resize_file(p, 0); }},
+      {"header overwritten", [](const std::string& p) { Overwrite(p, 0, "not a database at all!"); }},
+      {"a table page overwritten", [](const std::string& p) { Overwrite(p, 4096 + 8, std::string(200, '\xff')); }},
+  };
+  return damages;
+}
+
+// A store written and closed (its log checkpointed), with a backup taken at `backupDiamonds`.
+void MakeStore(const std::string& path, int backupDiamonds, int lastDiamonds, bool backup) {
+  auto prefs = SqlitePrefs::Open(path);
+  prefs->SetInt("Kicklvl", 3);
+  prefs->SetInt("Diamsus", backupDiamonds);
+  prefs->SetInt("VOLax", 1);
+  if (backup) prefs->Backup();
+  prefs->SetInt("Diamsus", lastDiamonds);
+}
+
+TEST(StoreRecoveryTest, ADamagedStoreIsMovedAsideAndRestoredFromItsBackup) {
+  for (const Damage& d : Damages()) {
+    SCOPED_TRACE(d.what);
+    Notice::Reset();
+    bdtest::TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    MakeStore(path, 900, 950, true);
+    d.apply(path);
+
+    LogCapture log;
+    std::unique_ptr<Prefs> prefs;
+    ASSERT_NO_THROW(prefs = OpenPrefsRecovering(path));
+    // The newest backup: the write after it is what the damage cost.
+    EXPECT_EQ(prefs->All(), (std::map<std::string, int>{{"Diamsus", 900}, {"Kicklvl", 3}, {"VOLax", 1}}));
+    EXPECT_EQ(Aside(dir.path(), "prefs.db").size(), 1u) << "the damaged file is kept for diagnosis";
+    EXPECT_TRUE(log.ContainsPrefix("prefs: \"" + path + "\" is damaged (")) << (log.lines().empty() ? "" : log.lines()[0]);
+    EXPECT_EQ(Notice::Take(), "Your progress was restored from the backup");
+    // The restored store is a working one: it takes writes and survives a reopen.
+    prefs->SetInt("Diamsus", 1000);
+    prefs.reset();
+    EXPECT_EQ(SqlitePrefs::Open(path)->GetInt("Diamsus"), 1000);
+  }
+  Notice::Reset();
+}
+
+TEST(StoreRecoveryTest, WithoutAnIntactBackupTheStoreStartsAfresh) {
+  for (const bool damagedBackup : {false, true}) {
+    SCOPED_TRACE(damagedBackup ? "the backup is damaged too" : "no backup");
+    Notice::Reset();
+    bdtest::TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    MakeStore(path, 900, 950, damagedBackup);
+    if (damagedBackup) Overwrite(SqlitePrefs::BackupPath(path), 0, "garbage garbage garbage");
+    Overwrite(path, 0, "garbage garbage garbage");
+    std::unique_ptr<Prefs> prefs;
+    ASSERT_NO_THROW(prefs = OpenPrefsRecovering(path));
+    EXPECT_TRUE(prefs->All().empty());
+    EXPECT_EQ(Notice::Take(), "Your progress could not be restored");
+    EXPECT_EQ(Aside(dir.path(), "prefs.db").size(), 1u);
+  }
+  Notice::Reset();
+}
+
+TEST(StoreRecoveryTest, AnIntactStoreIsLeftAloneAndAnEmptyOneWithoutBackupIsFresh) {
+  Notice::Reset();
+  bdtest::TempDir dir;
+  const std::string path = dir.File("prefs.db");
+  MakeStore(path, 900, 950, true);
+  EXPECT_EQ(OpenPrefsRecovering(path)->GetInt("Diamsus"), 950);
+  EXPECT_EQ(Notice::Take(), "");
+  EXPECT_TRUE(Aside(dir.path(), "prefs.db").empty());
+
+  const std::string empty = dir.File("empty.db");
+  std::ofstream(empty).close();
+  EXPECT_TRUE(OpenPrefsRecovering(empty)->All().empty());
+  EXPECT_EQ(Notice::Take(), "");
+}
+
+TEST(StoreRecoveryTest, ADamagedOutboxIsMovedAsideAndStartedAfresh) {
+  for (const Damage& d : Damages()) {
+    SCOPED_TRACE(d.what);
+    bdtest::TempDir dir;
+    const std::string path = dir.File("analytics.db");
+    {
+      auto a = SqliteAnalytics::Open(path, "test");
+      for (int i = 0; i < 200; ++i) a->Progression(ProgressionStatus::Start, "Level " + std::to_string(i));
+    }
+    d.apply(path);
+    LogCapture log;
+    std::unique_ptr<Analytics> a;
+    ASSERT_NO_THROW(a = OpenAnalyticsRecovering(path, "test"));
+    a->Progression(ProgressionStatus::Complete, "Level 1", 5);
+    a.reset();
+    const auto events = SqliteAnalytics::ReadAll(path);
+    if (std::string(d.what) == "empty") {
+      // An empty outbox is a valid, empty database: nothing to move aside.
+      EXPECT_EQ(events.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(Aside(dir.path(), "analytics.db").size(), 1u);
+    EXPECT_TRUE(log.ContainsPrefix("analytics: "));
+  }
+}
+
+// The game itself, as the player launches it: damaged stores used to make every launch exit 1
+// ("file is not a database") until the player found and deleted the file.
+TEST(StoreRecoveryTest, TheGameStartsOverDamagedStoresAndSaysWhatItDid) {
+  bdtest::TempDir dir;
+  const std::string data = dir.File("data");
+  fs::create_directories(data);
+  MakeStore(data + "/prefs.db", 1200, 1300, true);
+  std::ofstream(data + "/prefs.db", std::ios::trunc) << std::string(5000, 'g');
+  std::ofstream(data + "/analytics.db", std::ios::trunc) << std::string(5000, 'g');
+  std::ofstream(dir.File("script.txt")) << "frames 2\ntext Notice\nprefs\nquit\n";
+  const std::string cmd = std::string(BURROWDASH_BINARY) + " --headless --seed 3 --data-dir " + data +
+                          " --log " + dir.File("log.txt") + " --script " + dir.File("script.txt");
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  const int status = ::pclose(p);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_NE(out.find("Your progress was restored from the backup\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"Diamsus\":1200"), std::string::npos) << out;
+  std::ifstream logFile(dir.File("log.txt"));
+  const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("notice: Your progress was restored from the backup"), std::string::npos) << log;
+  EXPECT_NE(log.find("analytics: "), std::string::npos) << log;
+  EXPECT_EQ(Aside(data, "prefs.db").size(), 1u);
+  EXPECT_EQ(Aside(data, "analytics.db").size(), 1u);
+}
+
+}  // namespace
+}  // namespace bd
