@@ -1,6 +1,6 @@
 #!/bin/sh
 # Takes the same screenshots of the shipped level with two builds of the game and compares them
-# pixel by pixel: the menu, early in a run and late in it (the bot plays, same seed), at the
+# pixel by pixel: the menu, early in a run, late in it and past its end (the bot plays, same seed), at the
 # window's 540 x 960 and at the phone's 1080 x 1920.
 # Usage: same-screenshots.sh BEFORE_BINARY AFTER_BINARY OUT_DIR [TOLERANCE]
 set -eu
@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 status=0
 for size in 540x960 1080x1920; do
-  for frames in 1 240 1200; do
+  for frames in 1 240 1200 2700; do
     for build in before after; do
       eval binary=\$$build
       data=$(mktemp -d)
