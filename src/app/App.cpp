@@ -24,6 +24,9 @@
 #include "platform/input/TouchSink.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/DataDir.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/WebPlay.h"
+#endif
 
 namespace bd {
 
@@ -74,17 +77,22 @@ int PrintEvents(const std::string& dataDirArg) {
   return 0;
 }
 
+void PlayFrame(Engine& engine, RealClock& clock) {
+  const auto now = RealClock::Clock::now();
+  engine.RunFrame(std::chrono::duration<double>(now - clock.last).count());
+  clock.last = now;
+}
+
 namespace {
 
+#ifndef __EMSCRIPTEN__
 /// Runs frames on the real clock until the window closes, paced to the target frame rate.
 void PlayInWindow(Engine& engine) {
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  auto next = last;
+  using Clock = RealClock::Clock;
+  RealClock clock;
+  auto next = clock.last;
   while (!engine.quitRequested()) {
-    const auto now = Clock::now();
-    engine.RunFrame(std::chrono::duration<double>(now - last).count());
-    last = now;
+    PlayFrame(engine, clock);
     const int fps = engine.time().targetFrameRate();
     if (fps <= 0) continue;  // no target: as fast as it draws
     next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
@@ -93,6 +101,20 @@ void PlayInWindow(Engine& engine) {
     std::this_thread::sleep_until(next);
   }
 }
+
+#endif
+
+/// What a running game holds, in one place on the heap: the browser's frames go on after
+/// RunGame has handed them over.
+struct RunningGame {
+  ClassRegistry registry;
+  SceneLoadResult scene;
+  std::unique_ptr<Prefs> prefs;
+  std::unique_ptr<Analytics> analytics;
+  std::string dataDir;
+  std::unique_ptr<Display> display;  // outlives the engine, whose systems draw through it
+  std::unique_ptr<Engine> engine;
+};
 
 }  // namespace
 
@@ -103,20 +125,21 @@ int RunGame(const AppOptions& options) {
   }
   if (options.seed) Random::Seed(*options.seed);
 
+  auto game = std::make_unique<RunningGame>();
   // The scene is checked whole before anything touches the data directory.
-  ClassRegistry registry;
+  ClassRegistry& registry = game->registry;
   RegisterAllClasses(registry);
   const std::string scenePath = options.scene.empty() ? DefaultScenePath() : options.scene;
-  const SceneLoadResult scene = SceneLoader(registry).LoadFile(scenePath);
+  const SceneLoadResult& scene = game->scene = SceneLoader(registry).LoadFile(scenePath);
   if (!scene.ok()) {
     for (const std::string& e : scene.errors) std::cerr << e << '\n';
     std::cerr << "burrowdash: the scene has " << scene.errors.size() << " problem(s); not starting\n";
     return 2;
   }
 
-  std::unique_ptr<Prefs> prefs;
-  std::unique_ptr<Analytics> analytics;
-  std::string dataDir;
+  std::unique_ptr<Prefs>& prefs = game->prefs;
+  std::unique_ptr<Analytics>& analytics = game->analytics;
+  std::string& dataDir = game->dataDir;
   try {
     dataDir = ResolveDataDir(options.dataDir);
     EnsureDirectory(dataDir);
@@ -127,8 +150,7 @@ int RunGame(const AppOptions& options) {
     return 1;
   }
 
-  // The display outlives the engine, whose systems draw through it.
-  std::unique_ptr<Display> display;
+  std::unique_ptr<Display>& display = game->display;
   if (!options.headless || !options.screenshot.empty()) {
     std::string error;
     display = Display::Open({options.width, options.height, !options.screenshot.empty()}, error);
@@ -141,7 +163,8 @@ int RunGame(const AppOptions& options) {
     }
   }
 
-  Engine engine({prefs.get(), analytics.get(), dataDir});
+  game->engine = std::make_unique<Engine>(EngineServices{prefs.get(), analytics.get(), dataDir});
+  Engine& engine = *game->engine;
   // A window sets the screen from its drawable size; headless, --screen does.
   if (!display) engine.screen() = {options.screenWidth, options.screenHeight};
   AddGameSystems(engine, [&](TouchSink& input) {
@@ -178,7 +201,12 @@ int RunGame(const AppOptions& options) {
   }
 
   if (display && display->visible()) {
+#ifdef __EMSCRIPTEN__
+    game.release();  // kept for the life of the page
+    PlayInBrowser(engine);  // hands the frames to the browser and does not return
+#else
     PlayInWindow(engine);
+#endif
   } else {
     const double until = engine.time().gameTime() + options.seconds;
     while (engine.time().gameTime() < until - 1e-9) engine.RunFrame(Engine::kHeadlessFrame);
