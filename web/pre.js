@@ -60,11 +60,45 @@ Module['printErr'] = function (text) { console.warn(text); };
     });
   }
 
+  // Drops the stored records that are not a file or a directory as the file system writes them
+  // (another program's, or damaged), each with a line naming it, so that loading the rest cannot
+  // stop half way. A file whose bytes are damaged is left to the game, which treats it as it
+  // treats a damaged file on the desktop.
+  function dropForeignRecords(done) {
+    var req;
+    try {
+      req = indexedDB.open(dataDir);
+    } catch (e) {
+      return done();
+    }
+    req.onerror = function () { done(); };
+    req.onupgradeneeded = function (e) { e.target.transaction.abort(); };  // nothing stored yet
+    req.onsuccess = function () {
+      var db = req.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); return done(); }
+      var tx = db.transaction(['FILE_DATA'], 'readwrite');
+      tx.objectStore('FILE_DATA').openCursor().onsuccess = function (e) {
+        var cursor = e.target.result;
+        if (!cursor) return;
+        var v = cursor.value;
+        var ok = v && v.timestamp instanceof Date && typeof v.mode === 'number' &&
+            (FS.isDir(v.mode) || (FS.isFile(v.mode) && ArrayBuffer.isView(v.contents)));
+        if (!ok) {
+          console.warn('burrowdash: the stored record "' + cursor.key + '" is not a file; it is dropped');
+          bdPage.storageErrors.push('dropped ' + cursor.key);
+          cursor.delete();
+        }
+        cursor.continue();
+      };
+      tx.oncomplete = tx.onerror = tx.onabort = function () { db.close(); done(); };
+    };
+  }
+
   Module['preRun'] = (Module['preRun'] || []).concat([function () {
     FS.mkdir(dataDir);
     FS.mount(IDBFS, {}, dataDir);
     addRunDependency('burrowdash-data');
-    FS.syncfs(true, function (err) {
+    dropForeignRecords(function () { FS.syncfs(true, function (err) {
       if (err) {
         // A record the page cannot read is skipped (it is dropped at the next sync); the game
         // then finds that file missing and starts it afresh, as it does with a damaged file.
@@ -74,7 +108,7 @@ Module['printErr'] = function (text) { console.warn(text); };
       watchWrites();
       dirty = true;  // writes the first state back, dropping records that could not be read
       removeRunDependency('burrowdash-data');
-    });
+    }); });
   }]);
 
   Module['afterFrame'] = function (frame) {

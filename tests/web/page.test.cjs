@@ -192,6 +192,9 @@ test('a tap starts the run, a drag steers as on the desktop, the finish stores l
 
     // Played to the end screen on the real clock: the next level is stored and kept.
     await until(page, 'active Canvas/EndScreen', 'true', 120000);
+    // The flow commits the level with the diamonds earned, once the kick has flown.
+    await page.waitForFunction(() => (JSON.parse(window.burrowdash.query('prefs')).Diamsus || 0) > 0,
+      null, { timeout: 30000, polling: 200 });
     await page.screenshot({ path: path.join(shots, `end-${p.name}.png`) });
     await stored(page);
     const prefs = JSON.parse(await q(page, 'prefs'));
@@ -255,6 +258,7 @@ test('damaged stored records start clean, as a damaged file does', async () => {
         const junk = (n) => ({ timestamp: new Date(), mode: 33206, contents: new Uint8Array(n).fill(0x5a) });
         files.put(junk(37), '/data/Burrowdash.dat');
         files.put(junk(4096), '/data/prefs.db');
+        files.delete('/data/prefs.db-wal');
         files.put({ timestamp: new Date(), contents: 'not a file' }, '/data/analytics.db');
         tx.oncomplete = () => { req.result.close(); ok(); };
         tx.onerror = () => fail(tx.error);
@@ -266,6 +270,7 @@ test('damaged stored records start clean, as a damaged file does', async () => {
     const prefs = JSON.parse(await q(page, 'prefs'));
     assert.ok(!prefs.Diamsus, `a damaged store starts clean: ${JSON.stringify(prefs)}`);
     assert.ok(page.lines.some((l) => l.includes('prefs.db') && l.includes('starting with a clean one')), page.lines.join('\n'));
+    assert.ok(page.lines.some((l) => l.includes('"/data/analytics.db" is not a file')), page.lines.join('\n'));
     assert.deepEqual(page.problems, []);
     // It plays on and keeps what it stores next.
     await tap(page, 'TapZone', p.dpr);
