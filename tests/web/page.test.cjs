@@ -292,6 +292,14 @@ test('the HUD and the menu lie inside phone viewports', async () => {
       // No scrolling or zooming: the page is exactly the viewport.
       const extent = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]);
       assert.deepEqual(extent, [p.width, p.height]);
+      // Turned sideways, the canvas follows the window and the UI stays on it.
+      const side = { ...p, width: p.height, height: p.width, name: `${p.height}x${p.width}` };
+      await page.setViewportSize({ width: side.width, height: side.height });
+      await page.waitForFunction((want) => window.burrowdash.query('screen') === want,
+        `${Math.round(side.width * p.dpr)} ${Math.round(side.height * p.dpr)}`, { timeout: 10000 });
+      await frames(page, 3);
+      await page.screenshot({ path: path.join(shots, `menu-${side.name}.png`) });
+      await checkOnScreen(page, side, 'the turned menu');
       assert.deepEqual(page.problems, []);
     } finally {
       await context.close();
