@@ -1,10 +1,11 @@
 // Runs inside the module before the game starts (linked with --pre-js).
 //
 // Storage: the data directory /data lives in the browser's IndexedDB (emscripten's IDBFS). It is
-// loaded before main runs, and every frame that changed a file under it is followed by one sync
-// to IndexedDB. A sync is one IndexedDB transaction over the files that changed, so a reload or a
-// closed tab keeps either the state before that frame or the state after it: a commit that
-// returned is in the next sync, which starts before the browser runs anything else.
+// loaded before main runs, and every frame (or hook call) that changed a file under it is followed
+// by one sync to IndexedDB, started before the browser runs anything else. A sync is one IndexedDB
+// transaction over the files that changed, so a reload or a closed tab keeps either the state
+// before that frame or the state after it, never a mix; what a frame committed is durable once its
+// sync completes, a few milliseconds later.
 var bdPage = (typeof window !== 'undefined' && window.burrowdash) || {};
 Module['canvas'] = Module['canvas'] || document.getElementById('canvas');
 Module['print'] = function (text) { console.log(text); };
@@ -118,6 +119,12 @@ Module['printErr'] = function (text) { console.warn(text); };
   bdPage.wasmBytes = function () { return wasmMemory.buffer.byteLength; };
   bdPage.pendingWrites = function () { return dirty || inFlight; };
   bdPage.query = function (line) {
-    return Module.ccall('bd_web_query', 'string', ['string'], [line]);
+    var out = Module.ccall('bd_web_query', 'string', ['string'], [line]);
+    persist();  // a command may have written, as a frame may
+    return out;
   };
+  // A phone may close a hidden tab without a word: what is pending goes now.
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') persist();
+  });
 })();

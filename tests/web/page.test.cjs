@@ -232,6 +232,14 @@ test('a purchase survives a reload', async () => {
     await page.reload();
     await page.waitForFunction(() => window.burrowdash && window.burrowdash.firstFrameMs !== null, null, { timeout: 60000 });
     assert.deepEqual(JSON.parse(await q(page, 'prefs')), bought);
+    // A reload straight after a commit keeps the store whole: the state before it or after it.
+    await q(page, 'call DiamsText ScoreDiamsouInc 7');
+    await q(page, 'call DiamsText SaveDiams');
+    const next = JSON.parse(await q(page, 'prefs'));
+    await page.reload();
+    await page.waitForFunction(() => window.burrowdash && window.burrowdash.firstFrameMs !== null, null, { timeout: 60000 });
+    const kept = JSON.parse(await q(page, 'prefs'));
+    assert.ok([JSON.stringify(bought), JSON.stringify(next)].includes(JSON.stringify(kept)), JSON.stringify(kept));
     assert.deepEqual(page.problems, []);
   } finally {
     await context.close();
@@ -313,6 +321,7 @@ test('performance at 390 x 844 (reported, not judged)', async () => {
   try {
     const t0 = Date.now();
     await open(page);
+    const wall = Date.now() - t0;
     const firstFrame = await page.evaluate(() => window.burrowdash.firstFrameMs);
     await tap(page, 'TapZone', p.dpr);
     await until(page, 'state RunFlow', 'Running', 10000);
@@ -331,7 +340,7 @@ test('performance at 390 x 844 (reported, not judged)', async () => {
     }
     const mb = (n) => (n / 1048576).toFixed(2);
     console.log(`web performance: page ${mb(gz)} MB gzip (${Object.entries(parts).map(([f, n]) => `${f} ${(n / 1024).toFixed(0)} KB`).join(', ')}); ` +
-      `first frame ${firstFrame.toFixed(0)} ms after navigation (load ${Date.now() - t0} ms wall); ` +
+      `first frame ${firstFrame.toFixed(0)} ms after navigation (${wall} ms from a new tab to the first frame seen by the test); ` +
       `${fps.toFixed(1)} fps running; JS heap ${mem.js === null ? '?' : mb(mem.js)} MB, wasm memory ${mb(mem.wasm)} MB`);
   } finally {
     await context.close();
