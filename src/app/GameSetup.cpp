@@ -10,6 +10,7 @@
 #include "backends/bullet/BulletWorld.h"
 #include "backends/yaml/MachineSection.h"
 #include "game/GameClasses.h"
+#include "platform/PlatformClasses.h"
 #include "platform/input/TouchInput.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/machine/MachineSystem.h"

@@ -57,6 +57,7 @@ void AddInputCommands(Driver& driver) {
     // Down in the next frame, up in the one after, on a finger no other touch uses.
     int finger = 0;
     for (const Touch& t : input.touches()) finger = std::max(finger, t.fingerId + 1);
+    while (input.claimed(finger)) ++finger;  // held on a button: not in the list, still down
     input.Feed({TouchEvent::Kind::Down, finger, p}, 0);
     input.Feed({TouchEvent::Kind::Up, finger, p}, 1);
   });

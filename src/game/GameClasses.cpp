@@ -20,6 +20,7 @@
 #include "level/colorChange3.h"
 #include "level/colorMat.h"
 #include "level/randombille.h"
+#include "menu/MenuShop.h"
 #include "platform/machine/MachineAction.h"
 #include "progress/GameStatus.h"
 #include "progress/SaveSystem.h"
@@ -63,6 +64,7 @@ void RegisterGameClasses(bd::ClassRegistry& registry) {
   registry.Add(levelPlayer::Info());
   registry.Add(ScoreDiams::Info());
   registry.Add(SkinsChoose::Info());
+  registry.Add(MenuShop::Info());
 
   // Level generation
   registry.Add(RandomPlat::Info());

@@ -175,6 +175,8 @@ call GameStatus SaveKicklvl
 prefs
 call DiamsText ScoreDiamsouInc 5000
 call DiamsText SaveDiams
+tap Menu/ShopButton
+frames 2
 call GameStatus ActDesacShop
 active BuyButton
 active CantBuyButton

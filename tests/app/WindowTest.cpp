@@ -218,6 +218,33 @@ TEST_F(WindowTest, AMouseDragSteersTheRunnerAsTheSameTouchesDoHeadless) {
                                                                 << " headless";
 }
 
+// The menu with the mouse on the shipped level: clicks on the shop button and the shop's close
+// button work them and leave the run waiting; a click elsewhere starts it.
+TEST_F(WindowTest, MouseClicksOnTheMenuNeverStartTheRun) {
+  auto game = StartGame("540x960", true, true);
+  game->Write("frames 3\nstate RunFlow\n");
+  ASSERT_EQ(game->ReadLine(), "Ready");
+  const std::string window = WindowOf("Burrowdash");
+  ASSERT_FALSE(window.empty());
+  const CanvasMap map(Screen{540, 960});
+  auto click = [&](Vec2 canvas) {
+    const Vec2 p = map.ToScreen(canvas);
+    x_->Xdotool("mousemove --sync --window " + window + " " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y)) +
+                " mousedown 1");
+    game->Write("frames 2\nstate RunFlow\n");
+    game->ReadLine();
+    x_->Xdotool("mouseup 1");
+    game->Write("frames 3\nstate Menu\nstate RunFlow\n");
+    const std::string menu = game->ReadLine();
+    return menu + " " + game->ReadLine();
+  };
+  EXPECT_EQ(click({250, -700}), "ShopOpen Ready");  // Menu/ShopButton
+  EXPECT_EQ(click({400, 440}), "Idle Ready");       // Menu/Shop/Close
+  EXPECT_EQ(click({0, 300}), "Idle Running");       // the level
+  game->Write("quit\n");
+  EXPECT_EQ(game->Wait(), 0);
+}
+
 struct Recorder : TouchSink {
   void PushTouch(const TouchEvent& e) override { events.push_back(e); }
   std::vector<TouchEvent> events;

@@ -23,6 +23,13 @@ std::string Variant(int skin, int variant) {
   return std::string("Skins/") + kSkinName[skin] + (variant == 1 ? "" : std::to_string(variant));
 }
 
+// The shipped level with its shop open, as the menu's shop button leaves it (the shop's objects
+// only show while it is open).
+void LoadWithShopOpen(HeadlessGame& game) {
+  game.LoadLevel();
+  game.Object("Menu/Shop").SetActive(true);
+}
+
 void Own(HeadlessGame& game, std::initializer_list<int> skins) {
   for (int s : skins) game.prefs.SetInt(Key(s), 1);
 }
@@ -49,7 +56,7 @@ void ExpectShopShows(HeadlessGame& game, const std::set<int>& owned, int chosen)
 
 TEST(SkinShopTest, EmptyStoreShowsOnlySkinOneOwnedAndNoWayToBuy) {
   HeadlessGame game;
-  game.LoadLevel();
+  LoadWithShopOpen(game);
   game.Call("GameStatus", "ActDesacShop");
   ExpectShopShows(game, {}, 1);
   EXPECT_FALSE(game.Active("BuyButton"));
@@ -61,7 +68,7 @@ TEST(SkinShopTest, TheBuyButtonNeedsFiveThousandDiamonds) {
     SCOPED_TRACE(balance);
     HeadlessGame game;
     game.prefs.SetInt("Diamsus", balance);
-    game.LoadLevel();
+    LoadWithShopOpen(game);
     game.Call("GameStatus", "ActDesacShop");
     EXPECT_EQ(game.Active("BuyButton"), balance >= 5000);
     EXPECT_EQ(game.Active("CantBuyButton"), balance < 5000);
@@ -71,7 +78,7 @@ TEST(SkinShopTest, TheBuyButtonNeedsFiveThousandDiamonds) {
 TEST(SkinShopTest, BuyingGivesOneRandomSkinForFiveThousand) {
   HeadlessGame game;
   game.prefs.SetInt("Diamsus", 5000);
-  game.LoadLevel();
+  LoadWithShopOpen(game);
   game.Call("GameStatus", "ActDesacShop");
   ASSERT_TRUE(game.Active("BuyButton"));
 
@@ -100,7 +107,7 @@ TEST(SkinShopTest, BuyingGivesOneRandomSkinForFiveThousand) {
 TEST(SkinShopTest, BuyingDoesNotCheckTheBalance) {
   HeadlessGame game;
   game.prefs.SetInt("Diamsus", 1200);
-  game.LoadLevel();
+  LoadWithShopOpen(game);
   game.Call("GameStatus", "BuyNewSkin");
   EXPECT_EQ(OwnedInStore(game).size(), 1u);
   EXPECT_EQ(game.prefs.GetInt("Diamsus"), -3800);
@@ -111,7 +118,7 @@ TEST(SkinShopTest, TheLastSkinMissingIsTheOneBought) {
   HeadlessGame game;
   game.prefs.SetInt("Diamsus", 5000);
   Own(game, {2, 3, 4, 5, 7, 8, 9});
-  game.LoadLevel();
+  LoadWithShopOpen(game);
   game.Call("GameStatus", "BuyNewSkin");
   EXPECT_EQ(game.prefs.GetInt("PRISONax"), 1);
   EXPECT_EQ(game.prefs.GetInt("Diamsus"), 0);
@@ -121,7 +128,7 @@ TEST(SkinShopTest, WithEverySkinOwnedNothingIsSold) {
   HeadlessGame game;
   game.prefs.SetInt("Diamsus", 20000);
   Own(game, {2, 3, 4, 5, 6, 7, 8, 9});
-  game.LoadLevel();
+  LoadWithShopOpen(game);
   game.Call("GameStatus", "ActDesacShop");
   EXPECT_FALSE(game.Active("BuyButton"));
   EXPECT_FALSE(game.Active("CantBuyButton"));
@@ -152,7 +159,7 @@ TEST(SkinShopTest, OnlyOwnedSkinsCanBeChosen) {
     HeadlessGame game;
     game.prefs.SetInt("SkinsChoose", 3);
     Own(game, {3, 5});
-    game.LoadLevel();
+    LoadWithShopOpen(game);
     game.Call("GameStatus", "ActDesacShop");
     ExpectShopShows(game, {3, 5}, 3);
 
@@ -174,7 +181,7 @@ TEST(SkinShopTest, TheRunnerWearsTheChosenSkinAtStart) {
     SCOPED_TRACE(c.stored);
     HeadlessGame game;
     game.prefs.SetInt("SkinsChoose", c.stored);
-    game.LoadLevel();
+    LoadWithShopOpen(game);
     for (int s = 1; s <= 9; ++s) {
       const std::string model = std::string("Runner/") + kSkinName[s];
       EXPECT_EQ(game.Active(model), c.model && model == std::string("Runner/") + c.model) << model;
@@ -190,7 +197,7 @@ TEST(SkinShopTest, TheRunnerWearsTheChosenSkinAtStart) {
 TEST(SkinShopTest, ANewChoiceReachesTheRunnerAtTheNextStart) {
   HeadlessGame game;
   Own(game, {7});
-  game.LoadLevel();
+  LoadWithShopOpen(game);
   game.Call("GameStatus", "ActDesacShop");
   game.Call("Runner", "SaveSkins", 7);
   EXPECT_TRUE(game.Active("Runner/BTP"));
@@ -207,7 +214,7 @@ TEST(SkinShopTest, ANewChoiceReachesTheRunnerAtTheNextStart) {
 TEST(SkinShopTest, TheSkinBoughtIsUniformOverThoseNotOwned) {
   HeadlessGame game(2024);
   Own(game, {3, 6});
-  game.LoadLevel();
+  LoadWithShopOpen(game);
   game.Call("GameStatus", "ActDesacShop");  // the hub now counts 3 and 6 as owned
   GameStatus& hub = game.Hub();
 

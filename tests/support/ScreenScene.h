@@ -7,7 +7,7 @@
 
 #include "backends/yaml/SceneLoader.h"
 #include "platform/analytics/Analytics.h"
-#include "platform/scene/ClassRegistry.h"
+#include "platform/PlatformClasses.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"
 

@@ -23,6 +23,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/ui/UiShape.h"
 
 namespace bd {
 
@@ -172,6 +173,7 @@ struct GlRenderSystem::Impl {
   GLuint uiVao = 0, uiVbo = 0;
   std::vector<UiVertex> ui;
   std::vector<SdfFont::Quad> quads;
+  std::vector<Vec2> shapeTriangles;
   std::vector<MeshDraw> opaque, transparent;
 
   explicit Impl(SdlVideo& v) : video(v) {}
@@ -201,6 +203,7 @@ struct GlRenderSystem::Impl {
   void DrawMeshes(const std::vector<MeshDraw>& draws);
   void SetFrameUniforms(const MeshProgram& p, const Mat4& viewProj, Vec3 eye, const SceneSettings& s);
   void AddQuad(float x0, float y0, float x1, float y1, float z, Rgba color);
+  void AddShape(const std::string& shape, const UiRect& r, Rgba color);
   void AddLabel(const Label& label, const Mat4& place);
   void FlushUi(const Mat4& projection);
 };
@@ -309,6 +312,29 @@ void GlRenderSystem::Impl::AddQuad(float x0, float y0, float x1, float y1, float
   for (int i = 0; i < 6; ++i) {
     v.x = xs[i];
     v.y = ys[i];
+    ui.push_back(v);
+  }
+}
+
+void GlRenderSystem::Impl::AddShape(const std::string& shape, const UiRect& r, Rgba color) {
+  if (shape == "rect" || shape.empty()) {
+    AddQuad(r.centre.x - r.half.x, r.centre.y - r.half.y, r.centre.x + r.half.x, r.centre.y + r.half.y, 0, color);
+    return;
+  }
+  if (color.a <= 0) return;
+  shapeTriangles.clear();
+  if (!ShapeTriangles(shape, r, shapeTriangles)) {
+    AddQuad(r.centre.x - r.half.x, r.centre.y - r.half.y, r.centre.x + r.half.x, r.centre.y + r.half.y, 0, color);
+    return;
+  }
+  UiVertex v{};
+  v.u = font ? font->solidU() : 0.5f;
+  v.v = font ? font->solidV() : 0.5f;
+  ToBytes(color, v.face);
+  ToBytes(color, v.outline);
+  for (const Vec2 p : shapeTriangles) {
+    v.x = p.x;
+    v.y = p.y;
     ui.push_back(v);
   }
 }
@@ -494,14 +520,9 @@ void GlRenderSystem::Impl::Draw(Engine& engine, const PoseHistory& poses) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   ForEachInDrawOrder(scene, [&](SceneObject& o) {
-    if (const Image* img = o.TryGet<Image>(); img && img->IsLive()) {
-      const UiRect r = UiRectOf(o, img->size);
-      AddQuad(r.centre.x - r.half.x, r.centre.y - r.half.y, r.centre.x + r.half.x, r.centre.y + r.half.y, 0, img->color);
-    }
+    if (const Image* img = o.TryGet<Image>(); img && img->IsLive()) AddShape(img->shape, UiRectOf(o, img->size), img->color);
     if (const Button* b = o.TryGet<Button>(); b && b->IsLive()) {
-      const UiRect r = UiRectOf(o, b->size);
-      AddQuad(r.centre.x - r.half.x, r.centre.y - r.half.y, r.centre.x + r.half.x, r.centre.y + r.half.y, 0,
-              b->currentColor());
+      AddShape(b->shape, UiRectOf(o, b->size), b->currentColor());
     }
     if (const Slider* sl = o.TryGet<Slider>(); sl && sl->IsLive()) {
       const UiRect r = UiRectOf(o, sl->size);

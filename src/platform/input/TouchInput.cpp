@@ -70,6 +70,14 @@ void TouchInput::Apply(const TouchEvent& e, std::vector<TouchEvent>& deferred) {
     return;
   }
   for (TouchSink* l : listeners_) l->PushTouch(e);
+  if (auto c = std::find(claimed_.begin(), claimed_.end(), e.fingerId); c != claimed_.end()) {
+    // The UI's finger: only its lifting matters here, and it still takes a frame.
+    if (e.kind == TouchEvent::Kind::Up || e.kind == TouchEvent::Kind::Cancel) {
+      claimed_.erase(c);
+      changedThisFrame_.push_back(e.fingerId);
+    }
+    return;
+  }
   Touch* t = FindFinger(e.fingerId);
   switch (e.kind) {
     case TouchEvent::Kind::Down:
@@ -107,9 +115,23 @@ void TouchInput::Apply(const TouchEvent& e, std::vector<TouchEvent>& deferred) {
   }
 }
 
+void TouchInput::Claim(int fingerId) {
+  if (claimed(fingerId)) return;
+  const auto held = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == fingerId; });
+  if (held == touches_.end()) return;  // not down (or already lifted and gone)
+  if (held->phase == TouchPhase::Ended || held->phase == TouchPhase::Canceled) return;
+  touches_.erase(held);
+  claimed_.push_back(fingerId);
+}
+
+bool TouchInput::claimed(int fingerId) const {
+  return std::find(claimed_.begin(), claimed_.end(), fingerId) != claimed_.end();
+}
+
 void TouchInput::Clear() {
   touches_.clear();
   queued_.clear();
+  claimed_.clear();
 }
 
 

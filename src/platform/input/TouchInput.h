@@ -35,6 +35,9 @@ struct Touch {
 /// arrives, Moved in a frame with movement, Stationary in a frame without, and Ended or Canceled
 /// in the frame its Up or Cancel arrives; the frame after, it is gone. A finger that comes down
 /// and goes up within one frame's events is still Began for one frame and Ended in the next.
+///
+/// A finger the canvas UI claims (it came down on a button or a panel) leaves the list until it
+/// is lifted: world picks and steering never see it, while the UI keeps getting its events.
 class TouchInput : public EngineSystem, public TouchSink {
  public:
   /// The engine's touch input, or one that never has touches (for engines run without input).
@@ -54,6 +57,10 @@ class TouchInput : public EngineSystem, public TouchSink {
   const std::vector<Touch>& touches() const { return touches_; }
   int touchCount() const { return static_cast<int>(touches_.size()); }
 
+  /// Takes the finger out of the touch list until it is lifted or cancelled (the UI's own).
+  void Claim(int fingerId);
+  bool claimed(int fingerId) const;
+
   /// Forgets every finger and queued event.
   void Clear();
 
@@ -63,8 +70,9 @@ class TouchInput : public EngineSystem, public TouchSink {
 
   std::vector<Touch> touches_;
   std::deque<std::vector<TouchEvent>> queued_;  // [0]: the next frame
-  std::vector<int> changedThisFrame_;
-  std::vector<TouchSink*> listeners_;            // fingers that came down or went up in this batch
+  std::vector<int> changedThisFrame_;  // fingers that came down or went up in this batch
+  std::vector<TouchSink*> listeners_;
+  std::vector<int> claimed_;  // fingers the UI took, until they are lifted
 };
 
 }  // namespace bd

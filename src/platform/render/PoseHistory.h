@@ -53,7 +53,7 @@ class PoseHistory {
 
 }  // namespace bd
 
-#include "platform/ui/UiLayout.h"
+#include "platform/scene/DrawOrder.h"
 
 namespace bd {
 

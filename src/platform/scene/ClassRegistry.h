@@ -21,7 +21,4 @@ class ClassRegistry {
   std::map<std::string, const ClassInfo*, std::less<>> classes_;
 };
 
-/// Adds the platform's own components (Label, ...).
-void RegisterPlatformClasses(ClassRegistry& registry);
-
 }  // namespace bd

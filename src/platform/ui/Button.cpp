@@ -1,6 +1,8 @@
 #include "platform/ui/Button.h"
 
+#include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/UiShape.h"
 
 namespace bd {
 
@@ -14,6 +16,7 @@ const ClassInfo& Button::Info() {
                                     .Field("operation", &Button::operation)
                                     .Field("argument", &Button::argument)
                                     .Field("event", &Button::event)
+                                    .Field("shape", &Button::shape)
                                     .Op("Tap", &Button::Tap)
                                     .Build();
   return info;
@@ -29,6 +32,13 @@ const OperationInfo* FindOperation(const SceneObject& o, const std::string& name
 }
 
 }  // namespace
+
+void Button::Created() {
+  if (IsUiShape(shape)) return;
+  Log::Write("Button on " + object().Path() + ": no shape \"" + shape + "\" (" + std::string(kUiShapeNames) +
+             "); drawn as a rectangle");
+  shape = "rect";
+}
 
 void Button::Tap() {
   // A target that was set and has gone raises the missing-reference error.

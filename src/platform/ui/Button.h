@@ -17,13 +17,16 @@ namespace bd {
 /// the button's own object.
 ///
 /// The area that takes taps is the rectangle, widened where needed to the 48 dp minimum of a
-/// touch target (kMinTarget canvas units).
+/// touch target (kMinTarget canvas units). `shape` draws it as one of the canvas shapes
+/// (platform/ui/UiShape.h); taps still take the whole rectangle.
 class Button : public Component {
   BD_COMPONENT(Button)
 
  public:
   /// 48 dp on the reference canvas (1080 units across a 411 dp wide phone).
   static constexpr float kMinTarget = 126;
+
+  void Created() override;
 
   /// Runs the tap's operation and event now, as a finger lifted on the button would.
   void Tap();
@@ -40,6 +43,7 @@ class Button : public Component {
   std::string operation;
   std::string argument;
   std::string event;
+  std::string shape = "rect";
 
  private:
   bool pressed_ = false;

@@ -25,35 +25,38 @@ UiRect UiRectOf(const SceneObject& object, Vec2 size) {
 
 namespace {
 
-void Visit(SceneObject& o, const std::function<void(SceneObject&)>& visit) {
-  if (!o.activeSelf()) return;
-  visit(o);
-  for (SceneObject* child : o.children()) Visit(*child, visit);
+bool IsInside(const SceneObject& o, const SceneObject& ancestor) {
+  for (const SceneObject* p = o.parent(); p; p = p->parent()) {
+    if (p == &ancestor) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-void ForEachInDrawOrder(const Scene& scene, const std::function<void(SceneObject&)>& visit) {
-  for (SceneObject* root : scene.roots()) Visit(*root, visit);
-}
-
-Button* UiHitTest(const Scene& scene, Vec2 canvasPoint) {
+UiHit UiHitAt(const Scene& scene, Vec2 canvasPoint) {
   // The last element in drawing order that takes the tap is the one on top.
-  Button* hit = nullptr;
+  UiHit hit;
   ForEachInDrawOrder(scene, [&](SceneObject& o) {
     if (const Image* image = o.TryGet<Image>(); image && image->IsLive() && image->blocksTaps &&
                                                   UiRectOf(o, image->size).Contains(canvasPoint)) {
-      hit = nullptr;
+      hit.onUi = true;
+      if (hit.button && !IsInside(o, hit.button->object())) hit.button = nullptr;
     }
     if (Button* b = o.TryGet<Button>(); b && b->IsLive() && b->interactable) {
       UiRect r = UiRectOf(o, b->size);
       r.half.x = std::max(r.half.x, Button::kMinTarget * 0.5f);
       r.half.y = std::max(r.half.y, Button::kMinTarget * 0.5f);
-      if (r.Contains(canvasPoint)) hit = b;
+      if (r.Contains(canvasPoint)) {
+        hit.button = b;
+        hit.onUi = true;
+      }
     }
   });
   return hit;
 }
+
+Button* UiHitTest(const Scene& scene, Vec2 canvasPoint) { return UiHitAt(scene, canvasPoint).button; }
 
 bool IsScreenUi(const SceneObject& object) {
   if (const Label* l = object.TryGet<Label>(); l && !l->world) return true;

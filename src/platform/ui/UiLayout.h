@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/core/Screen.h"
+#include "platform/scene/DrawOrder.h"
 #include "platform/math/Vec2.h"
 
 namespace bd {
@@ -23,12 +24,17 @@ struct UiRect {
 /// scaled by its scale. UI ignores rotation.
 UiRect UiRectOf(const SceneObject& object, Vec2 size);
 
-/// Visits every active object in drawing order: scene order, parents before their children.
-/// Screen UI is drawn in this order, so later objects cover earlier ones.
-void ForEachInDrawOrder(const Scene& scene, const std::function<void(SceneObject&)>& visit);
+/// What lies under a canvas point: the button a tap there reaches (the topmost live,
+/// interactable button whose target area holds the point, unless a tap-blocking image lies above
+/// it; images inside a button are part of it and never block it), and whether the point is on the
+/// UI at all (such a button or a tap-blocking image), so that the touch is not the world's.
+struct UiHit {
+  Button* button = nullptr;
+  bool onUi = false;
+};
+UiHit UiHitAt(const Scene& scene, Vec2 canvasPoint);
 
-/// The button a tap at `canvasPoint` reaches: the topmost live button whose target area holds
-/// the point, unless a tap-blocking image lies above it. nullptr when none.
+/// The button of UiHitAt; nullptr when none.
 Button* UiHitTest(const Scene& scene, Vec2 canvasPoint);
 
 /// Whether the object is drawn on the canvas (an image, button, slider or screen label).

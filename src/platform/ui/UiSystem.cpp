@@ -1,5 +1,6 @@
 #include "platform/ui/UiSystem.h"
 
+#include "platform/input/TouchInput.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -23,7 +24,13 @@ void UiSystem::SceneUnloading(Scene&) {
 void UiSystem::Handle(Engine& engine, const TouchEvent& e) {
   const Vec2 point = CanvasMap(engine.screen()).ToCanvas(e.position);
   if (e.kind == TouchEvent::Kind::Down) {
-    if (Button* under = UiHitTest(engine.scene(), point)) {
+    const UiHit hit = UiHitAt(engine.scene(), point);
+    if (hit.onUi) {
+      // A finger that comes down on a button or a panel is the UI's: it starts nothing in the
+      // world and steers nothing.
+      if (TouchInput* input = TouchInput::Find(engine)) input->Claim(e.fingerId);
+    }
+    if (Button* under = hit.button) {
       under->SetPressed(true);
       pressed_[e.fingerId] = ObjectRef(&under->object());
     }

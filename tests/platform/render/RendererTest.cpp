@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backends/yaml/SceneLoader.h"
+#include "platform/PlatformClasses.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backends/yaml/SceneLoader.h"
+#include "platform/PlatformClasses.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/input/TouchInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
@@ -66,6 +67,14 @@ objects:
         position: [0, 700, 0]
         components:
           - Button: {target: Bar, operation: SetValue, argument: "lots"}
+      - name: WithIcon
+        position: [-400, 400, 0]
+        components:
+          - Button: {size: [150, 150], target: Bar, operation: SetValue, argument: "0.3"}
+        children:
+          - name: Icon
+            components:
+              - Image: {size: [80, 80], shape: gear}
 )";
 
 class UiTapTest : public testing::Test {
@@ -119,6 +128,7 @@ TEST_F(UiTapTest, HitTestFindsTheTopmostTarget) {
       {{0, -200}, nullptr},        // inactive
       {{490, -700}, "Scaled"},     // 100 units scaled by 2 reach 100 out
       {{510, -700}, nullptr},
+      {{-400, 400}, "WithIcon"},   // its own icon is part of it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y);
@@ -172,6 +182,50 @@ TEST_F(UiTapTest, BadButtonContentIsLoggedAndPlayGoesOn) {
   EXPECT_TRUE(log.ContainsPrefix("error in Button.Tap: Canvas/BadArgument: SetValue takes"));
   TapAt({0, 400});
   EXPECT_FLOAT_EQ(BarValue(), 0.25f);
+}
+
+// The touch input and the UI together, as the game runs them: a finger that comes down on a
+// button or a panel is the UI's and leaves the touch list (so it starts and steers nothing in the
+// world) until it is lifted; any other finger stays in the list.
+TEST(UiClaimTest, FingersOnTheUiLeaveTheTouchList) {
+  bdtest::ScreenScene scene(kScene);
+  auto input = std::make_unique<TouchInput>();
+  auto ui = std::make_unique<UiSystem>();
+  TouchInput& in = *input;
+  in.AddListener(*ui);
+  scene.engine().AddSystem(std::move(input));
+  scene.engine().AddSystem(std::move(ui));
+  scene.Load();
+  const CanvasMap canvas(scene.engine().screen());
+  auto feed = [&](TouchEvent::Kind kind, int finger, Vec2 at) { in.Feed({kind, finger, canvas.ToScreen(at)}); };
+  auto fingers = [&] {
+    std::string s;
+    for (const Touch& t : in.touches()) s += std::to_string(t.fingerId) + ToString(t.phase) + " ";
+    return s;
+  };
+
+  feed(TouchEvent::Kind::Down, 0, {0, 400});    // a button
+  feed(TouchEvent::Kind::Down, 1, {300, 100});  // the panel, no button under it
+  feed(TouchEvent::Kind::Down, 2, {0, 0});      // the world
+  feed(TouchEvent::Kind::Down, 3, {0, 200});    // a button that takes no taps: the world's
+  scene.engine().RunFrames(1);
+  EXPECT_EQ(fingers(), "2began 3began ");
+  EXPECT_TRUE(in.claimed(0));
+  EXPECT_TRUE(in.claimed(1));
+  feed(TouchEvent::Kind::Move, 0, {0, 0});      // sliding off the button keeps it the UI's
+  feed(TouchEvent::Kind::Move, 1, {0, 0});
+  scene.engine().RunFrames(1);
+  EXPECT_EQ(fingers(), "2stationary 3stationary ");
+  feed(TouchEvent::Kind::Up, 0, {0, 400});
+  feed(TouchEvent::Kind::Cancel, 1, {0, 0});
+  scene.engine().RunFrames(1);
+  EXPECT_FLOAT_EQ(scene.Object("Canvas/Bar").Get<Slider>().value, 0.25f) << "the button still got its tap";
+  EXPECT_FALSE(in.claimed(0));
+  EXPECT_FALSE(in.claimed(1));
+  // Lifted, the same finger is the world's again where no UI lies.
+  feed(TouchEvent::Kind::Down, 0, {0, -100});
+  scene.engine().RunFrames(1);
+  EXPECT_EQ(fingers(), "2stationary 3stationary 0began ");
 }
 
 /// Stands in for a state machine: it takes events through the same operation.
