@@ -218,11 +218,15 @@ test('a purchase survives a reload', async () => {
     await q(page, 'call DiamsText ScoreDiamsouInc 1000');
     await q(page, 'call DiamsText SaveDiams');
     const before = JSON.parse(await q(page, 'prefs'));
-    const buttons = JSON.parse(await q(page, 'ui')).filter((e) => e.kind === 'button' && e.name === 'KickButton');
-    if (buttons.length) {
+    const hasButton = () => q(page, 'ui').then((t) => JSON.parse(t).some((e) => e.kind === 'button' && e.name === 'KickButton'));
+    const end = Date.now() + 5000;
+    while (!(await hasButton()) && Date.now() < end) await page.waitForTimeout(100);
+    if (await hasButton()) {
       await tap(page, 'KickButton', p.dpr);
-      await frames(page, 3);
+      await page.waitForFunction((k) => JSON.parse(window.burrowdash.query('prefs')).Kicklvl === k,
+        (before.Kicklvl || 1) + 1, { timeout: 10000, polling: 100 });
     } else {
+      console.log('no KickButton on the menu: buying through the operation it calls');
       await q(page, 'call GameStatus SaveKicklvl');
     }
     const bought = JSON.parse(await q(page, 'prefs'));
