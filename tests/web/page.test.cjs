@@ -350,3 +350,16 @@ test('performance at 390 x 844 (reported, not judged)', async () => {
     await context.close();
   }
 });
+
+test('without WebGL 2 the page says so instead of starting', async () => {
+  const plain = await chromium.launch({ executablePath: chromiumPath, args: ['--disable-webgl'] });
+  try {
+    const page = await (await plain.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true })).newPage();
+    await page.goto(baseUrl);
+    await page.waitForFunction(() => document.getElementById('status').className === 'error', null, { timeout: 20000 });
+    assert.match(await page.textContent('#status-text'), /needs WebGL 2/);
+    assert.equal(await page.evaluate(() => typeof window.Module), 'undefined', 'the program is not loaded');
+  } finally {
+    await plain.close();
+  }
+});
