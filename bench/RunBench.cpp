@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/input/TouchInput.h"
+#include "platform/machine/Machine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/RigidBody.h"
@@ -177,22 +178,31 @@ void BM_BareBulletStep(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBulletStep)->Iterations(1500)->Unit(benchmark::kMicrosecond);
 
-// A whole level headless: 30 s of game time with a steering finger, from load to the finish.
+// A whole level headless with a steering finger, from load through the run, the kick and the
+// cubes coming to rest, to the end screen (or the fail screen), as game time over real time.
 void BM_WholeLevel(benchmark::State& state) {
-  double simulated = 0, real = 0;
+  double simulated = 0, real = 0, play = 0;
+  int won = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     Level level(false);
+    const auto t1 = Clock::now();
+    bd::Machine& run = level.engine->scene().Find("RunFlow")->Get<bd::Machine>();
     int x = 540;
-    for (int f = 0; f < 1800; ++f) {
-      x += (f / 60) % 2 ? -12 : 12;
+    int f = 0;
+    for (; f < 60 * 60 && run.stateName() != "Won" && run.stateName() != "Lost"; ++f) {
+      if (f >= 70) x += ((f - 70) / 60) % 2 ? -8 : 8;  // straight over the start pad, then across and back
       bd::TouchInput::Find(*level.engine)->Feed({bd::TouchEvent::Kind::Move, 0, {float(x), 1500}});
       level.engine->RunFrame(bd::Engine::kHeadlessFrame);
     }
+    won += run.stateName() == "Won";
     real += std::chrono::duration<double>(Clock::now() - t0).count();
-    simulated += 30;
+    play += std::chrono::duration<double>(Clock::now() - t1).count();
+    simulated += f * bd::Engine::kHeadlessFrame;
   }
-  state.counters["x_realtime"] = simulated / real;
+  state.counters["x_realtime"] = simulated / real;         // with reading the scene file
+  state.counters["x_realtime_play"] = simulated / play;    // from the start tap on
+  state.counters["won"] = won;
 }
 BENCHMARK(BM_WholeLevel)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Driver.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
 
@@ -25,6 +26,18 @@ void AddQueryCommands(Driver& driver) {
     if (!r) throw Driver::Failure{"object \"" + a[0] + "\" has no renderer"};
     const Rgba8 c = r->sharedMaterial().color().ToBytes();
     driver.out() << int(c.r) << ' ' << int(c.g) << ' ' << int(c.b) << ' ' << int(c.a) << '\n';
+  });
+  // Where an object lands on the screen through the main camera: pixels from the top left, then
+  // the distance in front of the camera (negative: behind it), then "inside" or "outside".
+  driver.AddCommand("screen", "screen OBJECT", 1, 1, [&driver](const Driver::Args& a) {
+    SceneObject& o = driver.Object(a[0], false);
+    Engine& engine = driver.engine();
+    Camera* cam = Camera::Main(engine.scene());
+    if (!cam) throw Driver::Failure{"the scene has no main camera"};
+    const Screen& screen = engine.screen();
+    const Vec3 p = cam->WorldToScreenPoint(o.position(), screen);
+    const bool inside = p.z > 0 && p.x >= 0 && p.y >= 0 && p.x <= float(screen.width) && p.y <= float(screen.height);
+    driver.out() << FormatValue(p) << ' ' << (inside ? "inside" : "outside") << '\n';
   });
   driver.AddCommand("enabled", "enabled OBJECT COMPONENT", 2, 2, [&driver](const Driver::Args& a) {
     SceneObject& o = driver.Object(a[0], false);

@@ -103,7 +103,7 @@ text KickTxt2
 text KickTxtgris2
 text KickTextgris
 field GameStatus GameStatus Diamsus
-active Runner/BTP
+active Runner/Model/BTP
 quit
 text StartLevelText
 )");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,12 +46,14 @@ std::string DragScript() {
   std::string s = "touch began 540 1500\nframes 1\n";
   int x = 540;
   for (int frame = 0; frame < 1799; ++frame) {
-    // Across the track and back every two seconds: 12 px a frame, 60 frames each way.
-    const int dir = (frame / 60) % 2 == 0 ? 1 : -1;
+    // Straight over the start pad's cubes, then across the track and back every two seconds:
+    // 12 px a frame, 60 frames each way.
+    const int dir = frame < 70 ? 0 : ((frame - 70) / 60) % 2 == 0 ? 1 : -1;
     x += 12 * dir;
     s += "touch moved " + std::to_string(x) + " 1500\nframes 1\n";
   }
-  s += "state RunFlow\nactive EndScreen\ncount Respawn\nposition Runner\n";
+  // Then the kick, the cubes coming to rest and the tally: the end screen waits for a tap.
+  s += "seconds 8\nstate RunFlow\nactive EndScreen\nvar RunFlow cubesKicked\nposition Runner\n";
   return s;
 }
 
@@ -58,30 +62,39 @@ TEST(HeadlessRunTest, ADraggedRunStacksCubesReachesTheFinishAndRepeatsExactly) {
   const Result first = Play(script);
   ASSERT_EQ(first.status, 0);
   ASSERT_EQ(first.lines.size(), 4u);
-  EXPECT_EQ(first.lines[0], "Finished");
+  EXPECT_EQ(first.lines[0], "Won");
   EXPECT_EQ(first.lines[1], "true") << "the end screen is up";
-  EXPECT_GT(std::stoi(first.lines[2]), 5) << "cubes were stacked";
+  EXPECT_GT(std::stof(first.lines[2]), 5) << "cubes were stacked and kicked";
   const Result second = Play(script);
   EXPECT_EQ(second.lines, first.lines) << "same seed, same script: same stack and position";
 }
 
 TEST(HeadlessRunTest, TheFinishKicksTalliesStoresTheNextLevelAndATapStartsIt) {
   const Result r = Play(
-      "tap TapZone\nseconds 29.5\nstate RunFlow\ncount Respawn\n"  // just past the finish: the kick
-      "seconds 4\nstate RunFlow\ntext Canvas/ScoreText\ntext Canvas/EndScreen/FinalScore\nprefs\n"
-      "text StartLevelText\n"                                  // the labels wait for the next start
+      "tap TapZone\nseconds 29.5\nstate RunFlow\n"  // just past the finish: the kicked cubes fly
+      "seconds 8\nstate RunFlow\nvar RunFlow tally\nvar RunFlow multiplier\nvar RunFlow diamondsEarned\n"
+      "text Canvas/ScoreText\ntext Canvas/EndScreen/FinalScore\ntext Canvas/EndScreen/EarnedText\n"
+      "field GameStatus GameStatus Diamsus\ntext StartLevelText\n"  // the labels wait for the next start
       "tap TapZone\nframes 3\nstate RunFlow\ntext StartLevelText\ntext DiamsText\n");
   ASSERT_EQ(r.status, 0);
-  ASSERT_EQ(r.lines.size(), 10u);
-  EXPECT_EQ(r.lines[0], "Finished");
-  EXPECT_EQ(r.lines[2], "Tally");
-  EXPECT_EQ(r.lines[3], "100");
-  EXPECT_EQ(r.lines[4], "100");
-  EXPECT_EQ(r.lines[5], "{\"Diamsus\":50,\"Kicklvl\":1,\"SkinsChoose\":1}");
-  EXPECT_EQ(r.lines[6], "1");
-  EXPECT_EQ(r.lines[7], "Ready") << "the scene was built anew";
-  EXPECT_EQ(r.lines[8], "2");
-  EXPECT_EQ(r.lines[9], "50") << "the diamonds earned are kept";
+  ASSERT_EQ(r.lines.size(), 13u);
+  EXPECT_EQ(r.lines[0], "Flight");
+  EXPECT_EQ(r.lines[1], "Won");
+  const float tally = std::stof(r.lines[2]);
+  const float mult = std::stof(r.lines[3]);
+  const int diamonds = std::stoi(r.lines[4]);
+  EXPECT_GE(mult, 1);
+  EXPECT_LE(mult, 10);
+  EXPECT_GT(tally, 0);
+  EXPECT_EQ(diamonds, std::max(10, int(std::lround(tally / 10)))) << "a tenth of the tally, at least 10";
+  EXPECT_EQ(r.lines[5], r.lines[2]) << "the running score ends at the tally";
+  EXPECT_EQ(r.lines[6], r.lines[2]) << "the end screen shows it";
+  EXPECT_EQ(r.lines[7], "+" + r.lines[4]);
+  EXPECT_EQ(r.lines[8], r.lines[4]) << "the diamonds earned are committed";
+  EXPECT_EQ(r.lines[9], "1");
+  EXPECT_EQ(r.lines[10], "Ready") << "the scene was built anew";
+  EXPECT_EQ(r.lines[11], "2");
+  EXPECT_EQ(r.lines[12], r.lines[4]) << "the diamonds earned are kept";
 }
 
 TEST(HeadlessRunTest, TouchAndTapThroughTheDriver) {
@@ -99,6 +112,14 @@ TEST(HeadlessRunTest, TouchAndTapThroughTheDriver) {
   // A tap on a scene object lands where the main camera shows it: here, on the start zone.
   const Result tap = Play("state RunFlow\ntap TapZone\nframes 2\nstate RunFlow\n");
   EXPECT_EQ(tap.lines, (std::vector<std::string>{"Ready", "Running"}));
+
+  // Where objects land on the screen: the runner in front of the camera, inside; the camera's rig
+  // is behind the camera itself.
+  const Result where = Play("screen Runner\nscreen CameraRig\n");
+  ASSERT_EQ(where.lines.size(), 2u);
+  EXPECT_EQ(where.lines[0].substr(0, 4), "540 ");
+  EXPECT_TRUE(where.lines[0].ends_with(" inside")) << where.lines[0];
+  EXPECT_TRUE(where.lines[1].ends_with(" outside")) << where.lines[1];
 
   const Result bad = Play("touch pressed 1 2\n");
   EXPECT_EQ(WEXITSTATUS(bad.status), 2);

@@ -84,8 +84,9 @@ count badbille1
   EXPECT_EQ(out[6], "0 0 -45");
   EXPECT_EQ(out[7], "420");
   EXPECT_EQ(out[8], "false");
-  // Ten balls, one template each of the three colour tags.
-  EXPECT_EQ(std::stoi(out[9]) + std::stoi(out[10]) + std::stoi(out[11]), 10);
+  // The spawner's ten balls, six laid by hand and the three gates' bars and bands, each of one
+  // of the three colour tags.
+  EXPECT_EQ(std::stoi(out[9]) + std::stoi(out[10]) + std::stoi(out[11]), 16 + 6);
 }
 
 TEST(LevelDriverTest, ALevelBelowOneBuildsNoTrack) {

@@ -180,9 +180,9 @@ active Menu/Shop/RevealFrame
   const std::string card = "Menu/Shop/Card" + std::to_string(skin);
   const auto worn = RunScript(dir.path, "tap Menu/ShopButton\nframes 3\nactive Skins/" + name + "4\nactive Skins/" +
                                             name + "3\ntap " + card + "\nframes 3\nprefs\nactive Skins/" + name +
-                                            "\nactive Skins/BTP\nactive Runner/" + name +
-                                            "\ntap Menu/Shop/Close\nframes 3\nactive Runner/" + name +
-                                            "\nactive Runner/BTP\nactive Menu/Shop\nstate RunFlow\n");
+                                            "\nactive Skins/BTP\nactive Runner/Model/" + name +
+                                            "\ntap Menu/Shop/Close\nframes 3\nactive Runner/Model/" + name +
+                                            "\nactive Runner/Model/BTP\nactive Menu/Shop\nstate RunFlow\n");
   ASSERT_EQ(worn.size(), 10u);
   EXPECT_EQ(worn[0], "true");
   EXPECT_EQ(worn[1], "false");

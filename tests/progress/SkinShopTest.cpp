@@ -167,7 +167,7 @@ TEST(SkinShopTest, OnlyOwnedSkinsCanBeChosen) {
     EXPECT_EQ(game.prefs.GetInt("SkinsChoose"), c.storedAfter);
     ExpectShopShows(game, {3, 5}, c.storedAfter);
     // The runner keeps its model until the scene starts again.
-    EXPECT_TRUE(game.Active("Runner/FLIC"));
+    EXPECT_TRUE(game.Active("Runner/Model/FLIC"));
   }
 }
 
@@ -183,8 +183,8 @@ TEST(SkinShopTest, TheRunnerWearsTheChosenSkinAtStart) {
     game.prefs.SetInt("SkinsChoose", c.stored);
     LoadWithShopOpen(game);
     for (int s = 1; s <= 9; ++s) {
-      const std::string model = std::string("Runner/") + kSkinName[s];
-      EXPECT_EQ(game.Active(model), c.model && model == std::string("Runner/") + c.model) << model;
+      const std::string model = std::string("Runner/Model/") + kSkinName[s];
+      EXPECT_EQ(game.Active(model), c.model && model == std::string("Runner/Model/") + c.model) << model;
     }
     const auto& lines = game.log.lines();
     const auto important = std::find(lines.begin(), lines.end(), "important" + std::to_string(c.stored));
@@ -200,12 +200,12 @@ TEST(SkinShopTest, ANewChoiceReachesTheRunnerAtTheNextStart) {
   LoadWithShopOpen(game);
   game.Call("GameStatus", "ActDesacShop");
   game.Call("Runner", "SaveSkins", 7);
-  EXPECT_TRUE(game.Active("Runner/BTP"));
-  EXPECT_FALSE(game.Active("Runner/BOX"));
+  EXPECT_TRUE(game.Active("Runner/Model/BTP"));
+  EXPECT_FALSE(game.Active("Runner/Model/BOX"));
 
   game.Reload();
-  EXPECT_FALSE(game.Active("Runner/BTP"));
-  EXPECT_TRUE(game.Active("Runner/BOX"));
+  EXPECT_FALSE(game.Active("Runner/Model/BTP"));
+  EXPECT_TRUE(game.Active("Runner/Model/BOX"));
   EXPECT_TRUE(game.log.Contains("important7"));
 }
 

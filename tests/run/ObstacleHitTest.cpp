@@ -15,6 +15,7 @@ TEST(ObstacleHitTest, RunningIntoAnObstacleCostsOneCubeAndShakesTheCamera) {
   bdtest::BehaviourScene s(bdtest::BehaviourScene::File{bd::DefaultScenePath()});
   bd::Scene& scene = s.scene();
   bd::SceneObject& runner = s.Object("Runner");
+  s.Object("StarterCubes").SetActive(false);  // only the cubes stacked here
   const bd::Vec3 start = runner.position();
   for (int i = 0; i < 3; ++i) scene.Instantiate(scene.FindTemplate("PickUpCube")).SetPosition(start + bd::Vec3{0, 0.5f, 0});
   s.Frames(3);

@@ -29,16 +29,18 @@ TEST(LevelFeedbackContentTest, TheShippedRigEffectsAndPropsRunCleanly) {
     scene.Instantiate(scene.FindTemplate(prop)).Translate({0, 0, 40});
   }
   bd::SceneObject& runner = s.Object("Runner");
+  bd::SceneObject& focus = s.Object("CamFocus");  // what the camera follows (the run keeps it on the runner)
   for (int i = 0; i < 120; ++i) {  // 2 s, the runner going 10 units a second
     runner.Translate({0, 0, 10.0f / 60});
+    focus.SetPosition(runner.position());
     s.Frames(1);
   }
   EXPECT_EQ(s.Get<bd::Label>("Canvas/ScoreText").text, "25");
   EXPECT_NEAR(s.Get<bd::Slider>("Canvas/LevelBar").value, 20.0f / 405, 1e-3);  // the finish volume at z 405
-  EXPECT_FLOAT_EQ(bd::Camera::Main(scene)->fieldOfView, 34);
+  EXPECT_FLOAT_EQ(bd::Camera::Main(scene)->fieldOfView, 60);
   const float camZ = s.Object("CameraRig").position().z;
   EXPECT_GT(camZ, 5) << "following the runner";
-  EXPECT_LT(camZ, 20 - 5) << "easing in behind its target";
+  EXPECT_LT(camZ, 20 - 6) << "easing in behind its target";
   EXPECT_FALSE(s.Exists("LayoutGuide"));
   // The effects are gone (the diamond once it flew past the camera); the props stay.
   EXPECT_EQ(scene.objectCount(), before + 9 - 1);

@@ -315,6 +315,14 @@ class MachineReader {
         if (!n.IsScalar()) return fail();
         d.literal = s;
         return true;
+      case ParamKind::Template:
+        if (!n.IsScalar()) return fail();
+        if (desc_.templates.find(s) == desc_.templates.end()) {
+          errors_.Add(n, what + ": no template \"" + s + "\"");
+          return false;
+        }
+        d.literal = s;
+        return true;
       case ParamKind::Variable: {
         if (!n.IsScalar()) return fail();
         const int i = m.FindVariable(s);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/machine/FlowActions.h"
 #include "platform/machine/Machine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
@@ -390,6 +391,7 @@ void RegisterBuiltinActions() {
   r.Add(SetField::Info());
   r.Add(TriggerEvent::Info());
   r.Add(ReloadScene::Info());
+  RegisterFlowActions();
 }
 
 }  // namespace bd

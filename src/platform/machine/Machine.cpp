@@ -215,6 +215,7 @@ const char* ToString(ParamKind kind) {
     case ParamKind::Text: return "text";
     case ParamKind::Variable: return "a variable name";
     case ParamKind::AnyValue: return "a value or {var: NAME}";
+    case ParamKind::Template: return "a template name";
   }
   return "?";
 }

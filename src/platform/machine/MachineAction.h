@@ -100,7 +100,12 @@ class MachineAction {
   bool finished_ = false;
 };
 
-enum class ParamKind { Float, Int, Bool, Vector, Object, Event, OwnerOrObject, Text, Variable, AnyValue };
+enum class ParamKind { Float, Int, Bool, Vector, Object, Event, OwnerOrObject, Text, Variable, AnyValue, Template };
+
+/// A template of the scene file, by name (checked when the scene loads).
+struct TemplateName {
+  std::string name;
+};
 
 const char* ToString(ParamKind kind);
 
@@ -130,6 +135,7 @@ template <> constexpr ParamKind ParamKindOf<OwnerOrObject>() { return ParamKind:
 template <> constexpr ParamKind ParamKindOf<std::string>() { return ParamKind::Text; }
 template <> constexpr ParamKind ParamKindOf<VariableSlot>() { return ParamKind::Variable; }
 template <> constexpr ParamKind ParamKindOf<AnyValue>() { return ParamKind::AnyValue; }
+template <> constexpr ParamKind ParamKindOf<TemplateName>() { return ParamKind::Template; }
 
 /// Declares an action class's table next to the class, as ClassBuilder does for components.
 template <typename A>
@@ -172,6 +178,7 @@ class ActionBuilder {
   }
   static void Store(MachineEvent& e, const ParamDesc& d, const Resolve&) { e.name = std::get<std::string>(d.literal); }
   static void Store(std::string& s, const ParamDesc& d, const Resolve&) { s = std::get<std::string>(d.literal); }
+  static void Store(TemplateName& t, const ParamDesc& d, const Resolve&) { t.name = std::get<std::string>(d.literal); }
   static void Store(VariableSlot& s, const ParamDesc& d, const Resolve&) { s.index = d.variable; }
   static void Store(AnyValue& v, const ParamDesc& d, const Resolve&) {
     v.isVariable = d.mode == ParamDesc::Mode::Variable;
