@@ -141,7 +141,7 @@ test('a tap starts the run, a drag steers as on the desktop, the finish stores l
   const { context, page } = await phone(p);
   try {
     await open(page);
-    assert.equal(await q(page, 'screen'), `${p.width * p.dpr} ${p.height * p.dpr}`, 'canvas at the device pixel ratio');
+    assert.equal(await q(page, 'screensize'), `${p.width * p.dpr} ${p.height * p.dpr}`, 'canvas at the device pixel ratio');
     assert.equal(await q(page, 'state RunFlow'), 'Ready');
     assert.equal(await q(page, 'text StartLevelText'), '1');
 
@@ -307,7 +307,7 @@ test('the HUD and the menu lie inside phone viewports', async () => {
       // Turned sideways, the canvas follows the window and the UI stays on it.
       const side = { ...p, width: p.height, height: p.width, name: `${p.height}x${p.width}` };
       await page.setViewportSize({ width: side.width, height: side.height });
-      await page.waitForFunction((want) => window.burrowdash.query('screen') === want,
+      await page.waitForFunction((want) => window.burrowdash.query('screensize') === want,
         `${Math.round(side.width * p.dpr)} ${Math.round(side.height * p.dpr)}`, { timeout: 10000 });
       await frames(page, 3);
       await page.screenshot({ path: path.join(shots, `menu-${side.name}.png`) });

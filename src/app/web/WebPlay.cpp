@@ -73,7 +73,7 @@ void AddPageCommands(Driver& driver) {
     }
     driver.out() << p.x << ' ' << p.y << '\n';
   });
-  driver.AddCommand("screen", "screen", 0, 0, [&driver](const Driver::Args&) {
+  driver.AddCommand("screensize", "screensize", 0, 0, [&driver](const Driver::Args&) {
     driver.out() << driver.engine().screen().width << ' ' << driver.engine().screen().height << '\n';
   });
   driver.AddCommand("ui", "ui", 0, 0, [&driver](const Driver::Args&) {
