@@ -38,11 +38,15 @@
     page.firstFrameMs = performance.now();
     status.className = 'hidden';
   };
+  // ?seed=N plays the levels of that seed (for tests and for sharing a layout), as --seed does.
+  var seed = /[?&]seed=(\d+)/.exec(location.search);
+  var args = ['--size', Math.max(16, innerWidth) + 'x' + Math.max(16, innerHeight)];
+  if (seed) args.push('--seed', seed[1]);
   window.Module = {
     canvas: canvas,
     // The window's size in CSS pixels; the canvas then follows the window (and the device pixel
     // ratio) on every resize and turn of the phone.
-    arguments: ['--size', Math.max(16, innerWidth) + 'x' + Math.max(16, innerHeight)],
+    arguments: args,
     onAbort: function (what) { fail('The game stopped: ' + what + '. Reload the page to play on.'); },
     setStatus: function (s) { if (s) text.textContent = s.replace(/\(.*\)/, '').trim() || 'Loading…'; }
   };

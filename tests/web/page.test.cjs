@@ -169,7 +169,6 @@ test('a tap starts the run, a drag steers as on the desktop, the finish stores l
     await touch('touchEnd', x);
     await frames(page, 2);
     const moved = runnerX(await q(page, 'position Runner')) - before;
-    await q(page, 'clock real');
 
     // The same touches in device pixels, through the desktop build's driver.
     const px = (v) => v * p.dpr;
@@ -190,8 +189,15 @@ test('a tap starts the run, a drag steers as on the desktop, the finish stores l
     await page.screenshot({ path: path.join(shots, `running-${p.name}.png`) });
     await checkOnScreen(page, p, 'the run');
 
-    // Played to the end screen on the real clock: the next level is stored and kept.
-    await until(page, 'active Canvas/EndScreen', 'true', 120000);
+    // A level played to the end screen: straight ahead on a layout whose centre line reaches the
+    // finish (seed 5, as the desktop's scripted run), one frame of 1/60 s per animation frame so
+    // that the run does not hang on this machine's frame rate. The next level is stored and kept.
+    await open(page, `${baseUrl}?seed=5`);
+    await q(page, 'clock virtual');
+    await tap(page, 'TapZone', p.dpr);
+    await until(page, 'state RunFlow', 'Running', 10000);
+    await until(page, 'active Canvas/EndScreen', 'true', 240000);
+    await q(page, 'clock real');
     // The flow commits the level with the diamonds earned, once the kick has flown.
     await page.waitForFunction(() => (JSON.parse(window.burrowdash.query('prefs')).Diamsus || 0) > 0,
       null, { timeout: 30000, polling: 200 });
