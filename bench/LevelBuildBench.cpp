@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/GameSetup.h"
+#include "backends/yaml/SceneCache.h"
 #include "backends/yaml/SceneLoader.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Log.h"
@@ -95,5 +96,19 @@ void BM_LevelSceneParse(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(bd::SceneLoader(registry).LoadFile(kLevelScene));
 }
 BENCHMARK(BM_LevelSceneParse)->Unit(benchmark::kMicrosecond);
+
+// The same through the compiled copy, as the game starts: hashes of the files, the copy, and the
+// machines and animations read from their files.
+void BM_LevelSceneCached(benchmark::State& state) {
+  bd::ClassRegistry registry;
+  bd::RegisterAllClasses(registry);
+  const std::string cache = "/tmp/bd-bench-" + std::to_string(::getpid()) + ".bdcache";
+  bd::LoadSceneCached(registry, kLevelScene, cache);
+  bool hit = false;
+  for (auto _ : state) benchmark::DoNotOptimize(bd::LoadSceneCached(registry, kLevelScene, cache, &hit));
+  if (!hit) state.SkipWithError("the cache was not used");
+  std::filesystem::remove(cache);
+}
+BENCHMARK(BM_LevelSceneCached)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

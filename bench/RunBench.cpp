@@ -12,6 +12,7 @@
 
 #include "app/App.h"
 #include "app/GameSetup.h"
+#include "backends/yaml/SceneCache.h"
 #include "backends/yaml/SceneLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -38,7 +39,8 @@ struct Level {
     bd::Log::SetQuiet(true);
     bd::Random::Seed(3);
     bd::RegisterAllClasses(registry);
-    auto scene = bd::SceneLoader(registry).LoadFile(bd::DefaultScenePath());
+    // As the game starts: through a compiled copy (the bench's own, as it depends on the program).
+    auto scene = bd::LoadSceneCached(registry, bd::DefaultScenePath(), "/tmp/bd-bench-level.bdcache");
     if (!scene.ok()) std::abort();
     engine = std::make_unique<bd::Engine>(bd::EngineServices{&prefs, &analytics, "/nonexistent"});
     bd::AddGameSystems(*engine);

@@ -17,6 +17,7 @@
 #include "app/GameSetup.h"
 #include "backends/sqlite/SqliteAnalytics.h"
 #include "backends/sqlite/SqlitePrefs.h"
+#include "backends/yaml/SceneCache.h"
 #include "backends/yaml/SceneLoader.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
@@ -130,7 +131,9 @@ int RunGame(const AppOptions& options) {
   ClassRegistry& registry = game->registry;
   RegisterAllClasses(registry);
   const std::string scenePath = options.scene.empty() ? DefaultScenePath() : options.scene;
-  const SceneLoadResult& scene = game->scene = SceneLoader(registry).LoadFile(scenePath);
+  // Through the compiled copy beside the scene file while the files are unchanged.
+  const SceneLoadResult& scene = game->scene =
+      LoadSceneCached(registry, scenePath, SceneCachePath(scenePath));
   if (!scene.ok()) {
     for (const std::string& e : scene.errors) std::cerr << e << '\n';
     std::cerr << "burrowdash: the scene has " << scene.errors.size() << " problem(s); not starting\n";

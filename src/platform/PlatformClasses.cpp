@@ -4,6 +4,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/StepMover.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/Label.h"
@@ -22,6 +23,7 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add(Animator::Info());
   registry.Add(RigidBody::Info());
   registry.Add(Collider::Info());
+  registry.Add(StepMover::Info());
   registry.Add(Machine::Info());
   registry.Add(Image::Info());
   registry.Add(Button::Info());

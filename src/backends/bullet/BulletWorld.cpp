@@ -1,5 +1,6 @@
 #include "backends/bullet/BulletWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -34,7 +35,29 @@ struct ShapeKey {
   ShapeKind kind = ShapeKind::Box;
   Vec3 extents;  // box: half extents; sphere: radius in x; capsule: radius in x, half height in y
   Vec3 center;   // scaled offset in the object's frame
+  float margin = -1;  // below 0: automatic
   bool operator==(const ShapeKey&) const = default;
+};
+
+/// What a collider's shape is made from, as last seen: while it stays the same the shape does.
+struct ShapeSource {
+  std::string shape;
+  Vec3 size, center, scale;
+  float radius = 0, height = 0, margin = 0;
+
+  bool Same(const Collider& c, Vec3 s) const {
+    return s == scale && c.size == size && c.center == center && c.radius == radius && c.height == height &&
+           c.margin == margin && c.shape == shape;
+  }
+  void Take(const Collider& c, Vec3 s) {
+    shape = c.shape;
+    size = c.size;
+    center = c.center;
+    scale = s;
+    radius = c.radius;
+    height = c.height;
+    margin = c.margin;
+  }
 };
 
 ShapeKey KeyOf(const Collider& c, Vec3 scale) {
@@ -42,6 +65,7 @@ ShapeKey KeyOf(const Collider& c, Vec3 scale) {
   auto atLeast = [](float v) { return std::max(v, kMinExtent); };
   ShapeKey k;
   k.center = c.center.Scaled(scale);
+  k.margin = c.margin < 0 ? -1 : c.margin;
   if (c.shape == "sphere") {
     k.kind = ShapeKind::Sphere;
     k.extents = {atLeast(std::fabs(c.radius) * std::max({s.x, s.y, s.z})), 0, 0};
@@ -65,9 +89,14 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
     case ShapeKind::Sphere: s = std::make_unique<btSphereShape>(k.extents.x); break;
     case ShapeKind::Capsule: s = std::make_unique<btCapsuleShape>(k.extents.x, 2 * k.extents.y); break;
   }
-  // The default margin (0.04) would swell small shapes: keep it below a tenth of the smallest size.
-  const float smallest = k.kind == ShapeKind::Box ? std::min({k.extents.x, k.extents.y, k.extents.z}) : k.extents.x;
-  if (k.kind == ShapeKind::Box) s->setMargin(std::min(0.04f, smallest * 0.1f));
+  if (k.margin >= 0) {
+    // A sphere's margin is its radius: only boxes and capsules take one.
+    if (k.kind != ShapeKind::Sphere) s->setMargin(k.margin);
+  } else if (k.kind == ShapeKind::Box) {
+    // The default margin (0.04) would swell small shapes: keep it below a tenth of the smallest size.
+    const float smallest = std::min({k.extents.x, k.extents.y, k.extents.z});
+    s->setMargin(std::min(0.04f, smallest * 0.1f));
+  }
   return s;
 }
 
@@ -76,17 +105,21 @@ struct Entry {
   Collider* collider = nullptr;
   RigidBody* body = nullptr;
   ShapeKey key;
+  ShapeSource source;
   std::unique_ptr<btCollisionShape> convex;
   std::unique_ptr<btCompoundShape> compound;  // only when the shape is off-centre
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody when there is a body
   bool inWorld = false;
+  // A body came or went on the object: look it up again at the next sync.
+  bool bodyChanged = false;
   // Settings as last given to Bullet.
-  bool trigger = false, kinematic = false, gravity = true;
-  float mass = 1, drag = 0, angularDrag = 0;
-  int constraints = 0;
+  bool trigger = false, kinematic = false, gravity = true, canSleep = true;
+  float mass = 1, drag = 0, angularDrag = 0, friction = 0.6f, restitution = 0;
+  int constraints = 0, group = 1, mask = -1;
   // The scene's pose at the last sync or write-back; a difference means code moved the object.
   Vec3 pos;
   Quat rot;
+  uint32_t poseVersion = 0;  // the object's, when pos and rot were read
   int depth = 0;
 
   btRigidBody* rigid() const { return body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
@@ -104,6 +137,7 @@ struct PairFilter : btOverlapFilterCallback {
     const Entry* b = EntryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
     if (!a || !b) return true;
     if (!a->body && !b->body) return false;
+    if (!(a->group & b->mask) || !(b->group & a->mask)) return false;
     if (a->staticOrKinematic() && b->staticOrKinematic()) return a->trigger || b->trigger;
     return true;
   }
@@ -130,6 +164,11 @@ class BulletWorld final : public PhysicsWorld {
  public:
   BulletWorld()
       : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    // Bullet's default configuration meets spheres and boxes with the general convex test (GJK);
+    // its sphere-box test finds the same contact in a fraction of the work.
+    boxSphere_.m_swapped = true;
+    dispatcher_.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox_);
+    dispatcher_.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere_);
     world_.setGravity({0, kGravity, 0});
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
     // Static colliders get their bounds updated when they move; only moving bodies need it per step.
@@ -147,6 +186,10 @@ class BulletWorld final : public PhysicsWorld {
     c.backendData = e.get();
     Build(*e);
     entries_.push_back(std::move(e));
+  }
+
+  void BodyChanged(Collider& c) override {
+    if (Entry* e = static_cast<Entry*>(c.backendData)) e->bodyChanged = true;
   }
 
   void Remove(Collider& c) override {
@@ -208,11 +251,19 @@ class BulletWorld final : public PhysicsWorld {
     Collider& c = *e.collider;
     SceneObject& o = c.object();
     e.body = c.attachedRigidBody();
+    e.bodyChanged = false;
     e.pos = o.position();
     e.rot = o.rotation();
+    e.poseVersion = o.poseVersion();
     e.depth = Depth(o);
-    e.key = KeyOf(c, o.lossyScale());
+    const Vec3 scale = o.lossyScale();
+    e.source.Take(c, scale);
+    e.key = KeyOf(c, scale);
     e.trigger = c.isTrigger;
+    e.group = c.group;
+    e.mask = c.mask;
+    e.friction = c.friction;
+    e.restitution = c.restitution;
     MakeShapes(e);
     const btTransform pose(ToBt(e.rot), ToBt(e.pos));
     if (e.body) {
@@ -221,8 +272,8 @@ class BulletWorld final : public PhysicsWorld {
       e.mass = b.mass;
       btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape(e));
       info.m_startWorldTransform = pose;
-      info.m_friction = 0.6f;
-      info.m_restitution = 0;
+      info.m_friction = e.friction;
+      info.m_restitution = e.restitution;
       auto rb = std::make_unique<btRigidBody>(info);
       rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
       e.object = std::move(rb);
@@ -234,7 +285,8 @@ class BulletWorld final : public PhysicsWorld {
       e.object = std::make_unique<btCollisionObject>();
       e.object->setCollisionShape(shape(e));
       e.object->setWorldTransform(pose);
-      e.object->setFriction(0.6f);
+      e.object->setFriction(e.friction);
+      e.object->setRestitution(e.restitution);
     }
     e.object->setUserPointer(&e);
     ApplyFlags(e);
@@ -266,6 +318,8 @@ class BulletWorld final : public PhysicsWorld {
       o.setActivationState(ISLAND_SLEEPING);
     } else if (e.kinematic) {
       o.forceActivationState(DISABLE_DEACTIVATION);
+    } else if (!e.canSleep) {
+      o.forceActivationState(DISABLE_DEACTIVATION);
     } else {
       o.forceActivationState(ACTIVE_TAG);
       o.activate(true);
@@ -284,10 +338,14 @@ class BulletWorld final : public PhysicsWorld {
     rb.updateInertiaTensor();
   }
 
-  /// Gravity, constraints and damping; `force` applies them even when unchanged.
+  /// Gravity, constraints, damping and sleeping; `force` applies them even when unchanged.
   void ApplyBodySettings(Entry& e, bool force) {
     RigidBody& b = *e.body;
     btRigidBody& rb = *e.rigid();
+    if (force || b.canSleep != e.canSleep) {
+      e.canSleep = b.canSleep;
+      if (!force) ApplyFlags(e);
+    }
     if (force || b.useGravity != e.gravity) {
       e.gravity = b.useGravity;
       rb.setGravity({0, e.gravity ? kGravity : 0, 0});
@@ -311,11 +369,11 @@ class BulletWorld final : public PhysicsWorld {
   void Plug(Entry& e) {
     if (e.inWorld) return;
     if (e.body) {
-      world_.addRigidBody(e.rigid(), 1, -1);
+      world_.addRigidBody(e.rigid(), e.group, e.mask);
       // addRigidBody resets per-body gravity.
       e.rigid()->setGravity({0, e.gravity ? kGravity : 0, 0});
     } else {
-      world_.addCollisionObject(e.object.get(), 1, -1);
+      world_.addCollisionObject(e.object.get(), e.group, e.mask);
     }
     e.inWorld = true;
   }
@@ -333,29 +391,47 @@ class BulletWorld final : public PhysicsWorld {
   void SyncEntry(Entry& e) {
     Collider& c = *e.collider;
     SceneObject& o = c.object();
-    if (c.attachedRigidBody() != e.body) {
-      // A body came or went: start over with what the object has now.
-      Unplug(e);
-      e.object.reset();
-      Build(e);
+    if (e.bodyChanged) {
+      e.bodyChanged = false;
+      if (c.attachedRigidBody() != e.body) {
+        // A body came or went: start over with what the object has now.
+        Unplug(e);
+        e.object.reset();
+        Build(e);
+      }
     }
-    const ShapeKey key = KeyOf(c, o.lossyScale());
+    // Only what moved since the last read is read again.
+    const bool moved = o.poseVersion() != e.poseVersion;
+    const Vec3 scale = moved ? o.lossyScale() : e.source.scale;
+    bool reshape = false;
+    if (!e.source.Same(c, scale)) {
+      e.source.Take(c, scale);
+      const ShapeKey key = KeyOf(c, scale);
+      reshape = !(key == e.key);
+      if (reshape) e.key = key;
+    }
     const bool kinematic = e.body && e.body->isKinematic;
-    const bool reshape = !(key == e.key);
     // Pairs already in the broadphase were filtered with the old flags: re-adding refilters them.
-    const bool reflag = c.isTrigger != e.trigger || kinematic != e.kinematic;
+    const bool reflag = c.isTrigger != e.trigger || kinematic != e.kinematic || c.group != e.group || c.mask != e.mask;
     if (reshape || reflag) {
       Unplug(e);
       if (reshape) {
-        e.key = key;
         MakeShapes(e);
         e.object->setCollisionShape(shape(e));
       }
       e.trigger = c.isTrigger;
       e.kinematic = kinematic;
+      e.group = c.group;
+      e.mask = c.mask;
       if (e.body) ApplyMass(e);
       ApplyFlags(e);
       Plug(e);
+    }
+    if (c.friction != e.friction || c.restitution != e.restitution) {
+      e.friction = c.friction;
+      e.restitution = c.restitution;
+      e.object->setFriction(e.friction);
+      e.object->setRestitution(e.restitution);
     }
     if (e.body) {
       if (e.body->mass != e.mass) {
@@ -365,10 +441,14 @@ class BulletWorld final : public PhysicsWorld {
       ApplyBodySettings(e, false);
     }
 
-    e.depth = Depth(o);
-    const Vec3 pos = o.position();
-    const Quat rot = o.rotation();
-    if (pos != e.pos || rot != e.rot) Teleport(e, pos, rot);
+    if (moved) {
+      // A root's world pose is its local one, bit for bit: reading it needs no world matrix.
+      const bool root = !o.parent();
+      const Vec3 pos = root ? o.localPosition() : o.position();
+      const Quat rot = root ? o.localRotation() : o.rotation();
+      e.poseVersion = o.poseVersion();
+      if (pos != e.pos || rot != e.rot) Teleport(e, pos, rot);
+    }
 
     if (e.body) ApplyPending(e);
   }
@@ -410,7 +490,10 @@ class BulletWorld final : public PhysicsWorld {
   void WriteBack() {
     moved_.clear();
     for (auto& e : entries_) {
-      if (e->dynamic() && e->object->isActive()) moved_.push_back(e.get());
+      if (e->dynamic() && e->object->isActive()) {
+        e->depth = Depth(e->collider->object());
+        moved_.push_back(e.get());
+      }
     }
     // Parents first, so a child's local pose is computed against its parent's new pose.
     std::stable_sort(moved_.begin(), moved_.end(), [](const Entry* a, const Entry* b) { return a->depth < b->depth; });
@@ -422,15 +505,19 @@ class BulletWorld final : public PhysicsWorld {
       const btRigidBody& rb = *e->rigid();
       e->body->SetStateFromWorld(FromBt(rb.getLinearVelocity()), FromBt(rb.getAngularVelocity()));
     }
-    // Recorded as the scene now computes them, so the next sync sees no change.
+    // Recorded as the scene now computes them, so the next sync sees no change (a root keeps
+    // exactly what it was given).
     for (Entry* e : moved_) {
       SceneObject& o = e->collider->object();
-      e->pos = o.position();
-      e->rot = o.rotation();
+      const bool root = !o.parent();
+      e->pos = root ? o.localPosition() : o.position();
+      e->rot = root ? o.localRotation() : o.rotation();
+      e->poseVersion = o.poseVersion();
     }
   }
 
   btDefaultCollisionConfiguration config_;
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_, boxSphere_;
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;

@@ -543,6 +543,12 @@ void ParseErrors::Add(const SourceLoc& at, const std::string& message) {
   errors_.push_back(at.Format() + ": " + message);
 }
 
+void ReadSceneSections(const YAML::Node& root, SceneDesc& desc, ParseErrors& errors) {
+  for (const auto& [key, reader] : Sections()) {
+    if (const YAML::Node section = root[key]) reader(section, desc, errors);
+  }
+}
+
 bool SceneHasObjectPath(const SceneDesc& desc, const std::string& path) {
   std::vector<Named> all;
   for (const ObjectDesc& o : desc.objects) Flatten(o, {}, all);

@@ -44,6 +44,10 @@ void RegisterSceneSection(const std::string& key, SceneSectionReader reader);
 using SceneCheck = std::function<void(const SceneDesc& desc, ParseErrors& errors)>;
 void RegisterSceneCheck(const std::string& name, SceneCheck check);
 
+/// Runs every registered section reader on the sections of one file's top level, as the loader
+/// does once the objects and templates of the scene are in `desc` (used by the scene cache).
+void ReadSceneSections(const YAML::Node& root, SceneDesc& desc, ParseErrors& errors);
+
 /// Whether `path` names an object of the scene (inactive ones included), as references do.
 bool SceneHasObjectPath(const SceneDesc& desc, const std::string& path);
 

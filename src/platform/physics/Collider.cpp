@@ -14,6 +14,11 @@ const ClassInfo& Collider::Info() {
                                     .Field("radius", &Collider::radius)
                                     .Field("height", &Collider::height)
                                     .Field("isTrigger", &Collider::isTrigger)
+                                    .Field("group", &Collider::group)
+                                    .Field("mask", &Collider::mask)
+                                    .Field("friction", &Collider::friction)
+                                    .Field("restitution", &Collider::restitution)
+                                    .Field("margin", &Collider::margin)
                                     .Build();
   return info;
 }

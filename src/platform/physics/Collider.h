@@ -14,7 +14,8 @@ class RigidBody;
 /// with the object. A disabled collider (or one on an inactive object) leaves the world.
 ///
 /// With a RigidBody on the same object the collider is that body's shape; without one it is
-/// static, and moving its object moves it at the next step. A trigger reports contacts
+/// static, and moving its object moves it at the next step. `group`, `mask`, `friction`,
+/// `restitution` and `margin` are read at every step, like the shape. A trigger reports contacts
 /// (Component::TriggerEntered on both objects) and pushes nothing.
 class Collider : public Component {
   BD_COMPONENT(Collider)
@@ -38,6 +39,16 @@ class Collider : public Component {
   float radius = 0.5f;        ///< sphere and capsule
   float height = 2;           ///< capsule: whole length along y, caps included
   bool isTrigger = false;
+  /// Collision filtering: two colliders meet only when each one's group is in the other's mask.
+  /// Groups and masks are bit sets; the default (group 1, every bit in the mask) meets everything.
+  int group = 1;
+  int mask = -1;
+  /// Surface: Bullet multiplies the two frictions of a contact and the two restitutions.
+  float friction = 0.6f;
+  float restitution = 0;
+  /// The shape's collision margin; below 0, automatic: boxes keep it below a tenth of their
+  /// smallest half size (at most 0.04, inside the box), spheres and capsules use their radius.
+  float margin = -1;
 
   /// Opaque slot of the physics backend.
   void* backendData = nullptr;

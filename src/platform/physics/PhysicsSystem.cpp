@@ -25,6 +25,12 @@ void PhysicsSystem::ColliderDead(Collider& c) {
   c.worldId_ = 0;
 }
 
+void PhysicsSystem::BodyChanged(SceneObject& object) {
+  for (const auto& comp : object.components()) {
+    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->backendData) world_->BodyChanged(*c);
+  }
+}
+
 void PhysicsSystem::SceneUnloading(Scene& scene) {
   (void)scene;
   touching_.clear();

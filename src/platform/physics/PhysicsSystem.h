@@ -41,6 +41,8 @@ class PhysicsSystem : public EngineSystem {
   // disabled) is noticed by the world at its next sync.
   void ColliderLive(Collider& c);
   void ColliderDead(Collider& c);
+  /// A RigidBody on `object` became live or stopped: its collider's entry is rebuilt at the next sync.
+  void BodyChanged(SceneObject& object);
 
   /// Called with (watched object's collider, the other collider) for each trigger contact that
   /// begins on `watched`, after its components have had theirs. For state-machine actions and

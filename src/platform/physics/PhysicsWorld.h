@@ -13,7 +13,7 @@ class Collider;
 
 /// The narrow interface a physics backend implements. The world keeps one entry per live
 /// collider; everything else (poses, shapes, body settings, queued forces) it reads from the
-/// components in Sync().
+/// components in Sync(). Which body a collider has is told by BodyChanged(), not looked up.
 class PhysicsWorld {
  public:
   virtual ~PhysicsWorld() = default;
@@ -21,6 +21,8 @@ class PhysicsWorld {
   /// A collider became live / stops being live (or its body was added or removed).
   virtual void Add(Collider& collider) = 0;
   virtual void Remove(Collider& collider) = 0;
+  /// A body on the collider's object came or went: look again at the next sync.
+  virtual void BodyChanged(Collider& collider) = 0;
 
   /// Brings the world in line with the scene: transforms moved by code, shapes and scales,
   /// body settings, velocities set and forces queued since the last step.

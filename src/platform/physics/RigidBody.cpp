@@ -1,5 +1,7 @@
 #include "platform/physics/RigidBody.h"
 
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/scene/Scene.h"
 
 namespace bd {
 
@@ -11,6 +13,7 @@ const ClassInfo& RigidBody::Info() {
                                     .Field("constraints", &RigidBody::constraints)
                                     .Field("drag", &RigidBody::drag)
                                     .Field("angularDrag", &RigidBody::angularDrag)
+                                    .Field("canSleep", &RigidBody::canSleep)
                                     .Build();
   return info;
 }
@@ -37,6 +40,19 @@ void RigidBody::SetVelocity(Vec3 v) {
 void RigidBody::SetAngularVelocity(Vec3 v) {
   angularVelocity_ = v;
   pending_.angularVelocitySet = true;
+}
+
+}  // namespace bd
+
+namespace bd {
+
+// The world keeps the body of each collider; it looks again only when a body comes or goes.
+void RigidBody::Enabled() {
+  if (PhysicsSystem* p = PhysicsSystem::Of(engine())) p->BodyChanged(object());
+}
+
+void RigidBody::Disabled() {
+  if (PhysicsSystem* p = PhysicsSystem::Of(engine())) p->BodyChanged(object());
 }
 
 }  // namespace bd

@@ -43,6 +43,12 @@ class RigidBody : public Component {
   int constraints = 0;
   float drag = 0;         ///< linear damping, 0..1 of velocity per second (roughly)
   float angularDrag = 0.05f;
+  /// A resting dynamic body may fall asleep (and is woken by what touches it). False keeps it
+  /// simulated every step.
+  bool canSleep = true;
+
+  void Enabled() override;
+  void Disabled() override;
 
   // The world's side: what is queued, and the state after the last step.
   struct Pending {

@@ -50,6 +50,7 @@ void SceneObject::SetActive(bool active) {
 }
 
 void SceneObject::MarkMoved() {
+  ++poseVersion_;
   if (worldStale_) return;
   worldStale_ = true;
   for (SceneObject* c : children_) c->MarkMoved();

@@ -77,6 +77,10 @@ class SceneObject {
   Vec3 lossyScale() const;
   /// The world matrix, kept until this object or one above it moves.
   const Mat4& LocalToWorld() const;
+  /// Changes whenever this object's pose or scale is set, and, while its world pose has been read
+  /// since, whenever one above it moves: read the pose, then this, and an equal value later means
+  /// the pose has not moved (the physics world syncs only what moved).
+  uint32_t poseVersion() const { return poseVersion_; }
   /// Local axes in world space.
   Vec3 forward() const { return rotation().Rotate({0, 0, 1}); }
   Vec3 right() const { return rotation().Rotate({1, 0, 0}); }
@@ -143,6 +147,7 @@ class SceneObject {
   mutable Mat4 world_;
   mutable Quat worldRotation_;
   mutable bool worldStale_ = true;
+  uint32_t poseVersion_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
 };
 

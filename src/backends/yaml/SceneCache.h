@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "backends/yaml/SceneLoader.h"
+
+namespace bd {
+
+/// Loads a scene file through a compiled form of it kept in `cacheFile`. The scene files stay the
+/// truth: the cache names every file the scene was read from with a hash of its content, and is
+/// used only while all of them, the program that wrote it and the classes and fields it names are
+/// unchanged. A missing,
+/// stale or damaged cache is rebuilt from the files, silently; a cache that cannot be written
+/// only costs the next start its speed. Sections that subsystems read themselves (machines,
+/// animations) are read from their files again, so their places in messages stay exact.
+/// Errors are the loader's own, from the files.
+/// `fromCache`, when given, tells whether the cache served the load.
+SceneLoadResult LoadSceneCached(const ClassRegistry& registry, const std::string& path, const std::string& cacheFile,
+                                bool* fromCache = nullptr);
+
+/// Where the cache of a scene file is kept: beside it, "assets/scenes/.level.yaml.bdcache".
+std::string SceneCachePath(const std::string& scenePath);
+
+/// The compiled form of a loaded description, as the cache holds it (for tests: two loads that
+/// give equal bytes gave the same description, extensions aside).
+std::string CompileSceneDesc(const SceneDesc& desc);
+
+}  // namespace bd
