@@ -12,6 +12,9 @@ target_link_options(burrowdash PRIVATE
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sEXPORTED_FUNCTIONS=_main,_bd_web_query
   -sEXPORTED_RUNTIME_METHODS=ccall,FS
+  # SDL's browser audio calls these from its inline JS (the list is in a file: CMake and the
+  # shell would each take the names' "$" for their own).
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-funcs.json
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/scenes@/assets/scenes"

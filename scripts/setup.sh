@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libbullet-dev libstb-dev libepoxy-dev libgl-dev libegl-dev libgles-dev libgl1-mesa-dri
   fonts-dejavu-core
   xvfb xauth xdotool libx11-dev
+  python3
 )
 # --web: also what the browser build and its test need (scripts/web.sh, tests/web).
 if [ "${1:-}" = "--web" ]; then

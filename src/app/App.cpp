@@ -9,9 +9,12 @@
 #include <string_view>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <random>
 #include <thread>
 #include <nlohmann/json.hpp>
 
+#include "app/Autoplay.h"
 #include "app/Display.h"
 #include "app/Driver.h"
 #include "app/GameSetup.h"
@@ -78,7 +81,10 @@ int PrintEvents(const std::string& dataDirArg) {
   return 0;
 }
 
-void PlayFrame(Engine& engine, RealClock& clock) {
+void PlayFrame(Engine& engine, RealClock& clock, Autoplay* bot) {
+  if (bot) {
+    if (auto report = bot->BeforeFrame()) std::cout << report->Json() << std::endl;
+  }
   const auto now = RealClock::Clock::now();
   engine.RunFrame(std::chrono::duration<double>(now - clock.last).count());
   clock.last = now;
@@ -87,14 +93,16 @@ void PlayFrame(Engine& engine, RealClock& clock) {
 namespace {
 
 #ifndef __EMSCRIPTEN__
-/// Runs frames on the real clock until the window closes, paced to the target frame rate.
-void PlayInWindow(Engine& engine) {
+/// Runs frames on the real clock until the window closes, paced to the target frame rate; with a
+/// bot, it touches before every frame.
+void PlayInWindow(Engine& engine, Autoplay* bot) {
   using Clock = RealClock::Clock;
   RealClock clock;
   auto next = clock.last;
   while (!engine.quitRequested()) {
-    PlayFrame(engine, clock);
-    const int fps = engine.time().targetFrameRate();
+    PlayFrame(engine, clock, bot);
+    // Paused, the game only waits for the tap that resumes it: a few frames a second will do.
+    const int fps = engine.paused() ? 10 : engine.time().targetFrameRate();
     if (fps <= 0) continue;  // no target: as fast as it draws
     next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     // After a stall, start pacing afresh instead of racing to catch up.
@@ -173,11 +181,26 @@ int RunGame(const AppOptions& options) {
   AddGameSystems(engine, [&](TouchSink& input) {
     if (display) display->AddInputSystem(engine, input);
   });
+  // A window played live pulls its sound as it plays; scripted and headless runs hand over
+  // exactly each frame's samples, so what is heard follows game time.
+  if (options.screenshot.empty()) {
+    const bool live = display && display->visible() && options.script.empty();
+    engine.AddSystem(OpenAudio(prefs.get(), !live));
+  }
   if (display) display->AddRenderSystem(engine);
   engine.LoadScene(scene.desc);
 
+  AutoplayOptions bot{options.levels, options.skill, options.seed.value_or(std::random_device{}())};
   if (!options.screenshot.empty()) {
-    engine.RunFrames(options.frames);
+    // With --autoplay the bot plays those frames (its lines still print).
+    std::optional<Autoplay> player;
+    if (options.autoplay) player.emplace(engine, bot);
+    for (int i = 0; i < options.frames; ++i) {
+      if (player) {
+        if (auto report = player->BeforeFrame()) std::cout << report->Json() << std::endl;
+      }
+      engine.RunFrame(Engine::kHeadlessFrame);
+    }
     std::string error;
     if (!display->Screenshot(engine, options.screenshot, error)) {
       std::cerr << "burrowdash: " << error << '\n';
@@ -205,16 +228,24 @@ int RunGame(const AppOptions& options) {
 
   if (display && display->visible()) {
 #ifdef __EMSCRIPTEN__
+    // The page's log is the browser's console; a file under /data would be stored every frame.
     game.release();  // kept for the life of the page
     PlayInBrowser(engine);  // hands the frames to the browser and does not return
 #else
-    PlayInWindow(engine);
+    // The debug log of a windowed game goes to the data directory unless --log says where.
+    if (options.log.empty()) Log::ToFile(dataDir + "/burrowdash.log");
+    std::optional<Autoplay> player;
+    if (options.autoplay) player.emplace(engine, bot);
+    PlayInWindow(engine, player ? &*player : nullptr);
+    if (!player) std::cout << Summary(engine) << '\n';
 #endif
-  } else {
+  } else if (options.secondsGiven && !options.autoplay) {
     const double until = engine.time().gameTime() + options.seconds;
     while (engine.time().gameTime() < until - 1e-9) engine.RunFrame(Engine::kHeadlessFrame);
+    std::cout << Summary(engine) << '\n';
+  } else {
+    return Autoplay(engine, bot).Run(std::cout, std::cerr);
   }
-  std::cout << Summary(engine) << '\n';
   return 0;
 }
 
@@ -238,8 +269,13 @@ int Main(int argc, char** argv) {
   app.add_option("--scene", options.scene, "Scene file to play (default: the level scene)");
   app.add_option("--log", options.log, "Write the debug log to FILE instead of stderr");
   app.add_option("--script", options.script, "Run a driver script (FILE, or - for stdin)");
-  app.add_option("--seconds", options.seconds, "Game time to play headless without a script")
-      ->check(CLI::NonNegativeNumber);
+  CLI::Option* seconds = app.add_option("--seconds", options.seconds,
+                                        "Headless without a script: play S seconds with nobody touching")
+                            ->check(CLI::NonNegativeNumber);
+  app.add_flag("--autoplay", options.autoplay, "Let the bot play (the default headless run)");
+  app.add_option("--levels", options.levels, "Levels the bot plays (default 3)")->check(CLI::Range(1, 1000000));
+  app.add_option("--skill", options.skill, "The bot's skill from 0 (never steers) to 1 (default 1)")
+      ->check(CLI::Range(0.0, 1.0));
   std::string size;
   app.add_option("--size", size, "Window size WxH in screen coordinates (default 540x960)");
   app.add_option("--screenshot", options.screenshot,
@@ -270,6 +306,7 @@ int Main(int argc, char** argv) {
     std::cerr << "--size: \"" << size << "\" is not WIDTHxHEIGHT, like 540x960\n";
     return 2;
   }
+  options.secondsGiven = seconds->count() > 0;
   const std::string& dir = toolDataDir.empty() ? options.dataDir : toolDataDir;
   if (*prefsCmd) return PrintPrefs(dir);
   if (*eventsCmd) return PrintEvents(dir);

@@ -16,6 +16,11 @@ struct AppOptions {
   std::string log;
   std::string script;  ///< a file, or "-" for standard input
   double seconds = 30;
+  bool secondsGiven = false;  ///< --seconds on the command line: a timed run instead of the bot
+  /// The autoplay bot (the default headless run without a script): levels to play, skill 0..1.
+  bool autoplay = false;
+  int levels = 3;
+  double skill = 1;
   /// The headless screen in pixels, for touch positions and the steering gain.
   int screenWidth = 1080, screenHeight = 1920;
   /// Window size in screen coordinates (also the offscreen surface's).
@@ -40,6 +45,7 @@ int PrintPrefs(const std::string& dataDir);
 /// Prints the analytics outbox, one JSON object per line.
 int PrintEvents(const std::string& dataDir);
 
+class Autoplay;
 class Engine;
 
 /// The real clock of a visible window: when the previous frame ran.
@@ -47,9 +53,10 @@ struct RealClock {
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
 };
-/// Runs one frame of a visible window with the real time since the previous one. The desktop's
-/// loop (which then paces to the target frame rate) and the browser's animation frames call it.
-void PlayFrame(Engine& engine, RealClock& clock);
+/// Runs one frame of a visible window with the real time since the previous one, a bot's touches
+/// first when one plays. The desktop's loop (which then paces to the target frame rate) and the
+/// browser's animation frames call it.
+void PlayFrame(Engine& engine, RealClock& clock, Autoplay* bot = nullptr);
 
 /// The level scene shipped with the game.
 std::string DefaultScenePath();

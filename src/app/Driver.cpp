@@ -93,7 +93,11 @@ void Driver::AddBuiltins() {
     const double s = FloatArg(a[0], "S");
     if (s < 0) throw Failure{"S must not be negative"};
     const double until = engine_.time().gameTime() + s;
-    while (engine_.time().gameTime() < until - 1e-9) engine_.RunFrame(Engine::kHeadlessFrame);
+    while (engine_.time().gameTime() < until - 1e-9) {
+      // Paused, game time stands still: waiting for it would never end.
+      if (engine_.paused()) throw Failure{"the game is paused, so no game time passes: use frames N, or resume"};
+      engine_.RunFrame(Engine::kHeadlessFrame);
+    }
   });
   AddCommand("call", "call OBJECT OPERATION [ARG]", 2, 3, [this](const Args& a) {
     SceneObject& o = Object(a[0], true);

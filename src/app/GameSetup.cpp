@@ -8,7 +8,11 @@
 #include "app/InputCommands.h"
 #include "app/MachineCommands.h"
 #include "backends/bullet/BulletWorld.h"
+#include "backends/sdl/SdlAudio.h"
+#include "app/FeelCommands.h"
+#include "platform/core/Log.h"
 #include "backends/yaml/MachineSection.h"
+#include "backends/yaml/FeelCheck.h"
 #include "game/GameClasses.h"
 #include "platform/PlatformClasses.h"
 #include "platform/input/TouchInput.h"
@@ -23,6 +27,7 @@ namespace bd {
 void RegisterAllClasses(ClassRegistry& registry) {
   RegisterPlatformClasses(registry);
   RegisterMachineSection();
+  RegisterFeelSection();
   game::RegisterGameClasses(registry);
   RegisterAnimationSection();
 }
@@ -40,10 +45,24 @@ void AddGameSystems(Engine& engine, const std::function<void(TouchSink&)>& addIn
   engine.AddSystem(std::make_unique<MachineSystem>());
 }
 
+std::unique_ptr<AudioSystem> OpenAudio(Prefs* prefs, bool followGameTime) {
+  auto audio = std::make_unique<AudioSystem>(std::make_shared<const SoundBank>(SoundBank::Build()), nullptr,
+                                             OpenSdlHaptics(), prefs);
+  std::string error;
+  std::unique_ptr<AudioDevice> device = OpenSdlAudio(audio->mixer(), followGameTime, error);
+  if (device) {
+    audio->SetDevice(std::move(device));
+  } else {
+    Log::Write("audio: no output device (" + error + "); playing without sound");
+  }
+  return audio;
+}
+
 void AddGameCommands(Driver& driver) {
   AddQueryCommands(driver);
   AddInputCommands(driver);
   AddMachineCommands(driver);
+  AddFeelCommands(driver);
 }
 
 std::string Summary(Engine& engine) {

@@ -1,6 +1,7 @@
 #include "platform/PlatformClasses.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/audio/FeelComponents.h"
 #include "platform/machine/Machine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -28,6 +29,7 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add(Image::Info());
   registry.Add(Button::Info());
   registry.Add(CanvasAnchor::Info());
+  RegisterFeelClasses(registry);
 }
 
 }  // namespace bd

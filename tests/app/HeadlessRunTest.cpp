@@ -70,8 +70,11 @@ TEST(HeadlessRunTest, ADraggedRunStacksCubesReachesTheFinishAndRepeatsExactly) {
 }
 
 TEST(HeadlessRunTest, TheFinishKicksTalliesStoresTheNextLevelAndATapStartsIt) {
+  // Nobody steers, so the runner meets every obstacle: a stack fed at the start carries it through.
+  std::string feed;
+  for (int i = 0; i < 10; ++i) feed += "event StackFeeder feed\nframes 1\n";
   const Result r = Play(
-      "tap TapZone\nseconds 29.5\nstate RunFlow\n"  // just past the finish: the kicked cubes fly
+      "tap TapZone\n" + feed + "seconds 29.4\nstate RunFlow\n"  // just past the finish: the kicked cubes fly
       "seconds 8\nstate RunFlow\nvar RunFlow tally\nvar RunFlow multiplier\nvar RunFlow diamondsEarned\n"
       "text Canvas/ScoreText\ntext Canvas/EndScreen/FinalScore\ntext Canvas/EndScreen/EarnedText\n"
       "field GameStatus GameStatus Diamsus\ntext StartLevelText\n"  // the labels wait for the next start

@@ -130,11 +130,11 @@ TEST(RunFlowTest, TheKickLandsOnTheRunOutAndTheTallyFollowsTheFarthestZone) {
     EXPECT_EQ(rest.size(), size_t(c.cubes));
     for (bd::SceneObject* o : rest) {
       const bd::Vec3 p = o->position();
-      EXPECT_TRUE(p.z > 399 && p.z < 477.5f && std::fabs(p.x) < 3.2f && p.y > -0.2f) << "on the run-out";
+      EXPECT_TRUE(p.z > 399 && p.z < 455.5f && std::fabs(p.x) < 3.2f && p.y > -0.2f) << "on the run-out";
     }
     bd::Machine& run = RunOf(g);
     EXPECT_EQ(run.GetFloat("cubesKicked"), float(c.cubes));
-    const float zone = std::clamp(std::floor((run.GetFloat("kickZ") - 411) / 6) + 1, 1.0f, 10.0f);
+    const float zone = std::clamp(std::floor((run.GetFloat("kickZ") - 426) / 2.5f) + 1, 1.0f, 10.0f);
     EXPECT_EQ(run.GetFloat("multiplier"), zone);
     EXPECT_NEAR(run.GetFloat("kickZ"), farthest, 0.5f);
     const float points = run.GetFloat("points");

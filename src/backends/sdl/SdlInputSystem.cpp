@@ -10,6 +10,8 @@ void SdlInputSystem::BeginFrame(Engine& engine) {
   // Touches of this frame are in pixels of the size the window has now.
   engine.screen() = video_.drawableSize();
   if (video_.closeRequested()) engine.RequestQuit();
+  // The game waits for the player to come back: a tap on "TAP TO RESUME" restarts it.
+  if (video_.TakeFocusLost()) engine.Pause();
 }
 
 }  // namespace bd

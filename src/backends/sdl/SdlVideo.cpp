@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "backends/sdl/SdlTouchTranslator.h"
 
@@ -17,6 +18,7 @@ struct SdlVideo::Impl {
   bool gles = false;
   int samples = 0;
   bool closeRequested = false;
+  bool focusLost = false;
   SdlTouchTranslator touches;
 
   ~Impl() {
@@ -144,6 +146,12 @@ void SdlVideo::PumpEvents(TouchSink& sink) {
     } else if (e.type == SDL_WINDOWEVENT) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) impl_->closeRequested = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) impl_->touches.CancelMouse(sink);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+          e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+        impl_->focusLost = true;
+      }
+    } else if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERBACKGROUND) {
+      impl_->focusLost = true;
     } else {
       impl_->touches.Translate(e, window, drawable, sink);
     }
@@ -151,6 +159,8 @@ void SdlVideo::PumpEvents(TouchSink& sink) {
 }
 
 bool SdlVideo::closeRequested() const { return impl_->closeRequested; }
+
+bool SdlVideo::TakeFocusLost() { return std::exchange(impl_->focusLost, false); }
 
 Screen SdlVideo::drawableSize() const {
   int w = 0, h = 0;

@@ -38,6 +38,9 @@ class SdlVideo {
   /// remembered.
   void PumpEvents(TouchSink& sink);
   bool closeRequested() const;
+  /// Whether the window lost focus, was minimised or hidden, or the app went to the background
+  /// since the last call.
+  bool TakeFocusLost();
   /// The drawable size in pixels, as it is now (the window may have been resized).
   Screen drawableSize() const;
   void SwapBuffers();

@@ -40,6 +40,10 @@ void Engine::RunFrames(int n) {
 
 void Engine::RunFrame(double seconds) {
   if (!scene_) return;
+  if (paused_) {
+    RunPausedFrame(seconds);
+    return;
+  }
   const double clamped = std::clamp(seconds, 0.0, 0.25);
   const long long ticks = std::llround(clamped * kTicksPerSecond);
   time_.frameTime_ = float(ticks) / float(kTicksPerSecond);
@@ -68,6 +72,38 @@ void Engine::RunFrame(double seconds) {
 
   scene_->EndOfFrame(time_.gameTime_);
   if (reloadRequested_) Reload();
+}
+
+void Engine::RunPausedFrame(double seconds) {
+  // Nothing of the game moves: only input (a tap may resume) and, now and then, a drawing.
+  time_.frameTime_ = 0;
+  ++time_.frameCount_;
+  for (auto& s : systems_) s->BeginFrame(*this);
+  pausedSinceDraw_ += std::clamp(seconds, 0.0, 0.25);
+  if (pausedSinceDraw_ >= kPausedDrawInterval - 1e-9) {
+    pausedSinceDraw_ = 0;
+    for (auto& s : systems_) s->Render(*this);
+  }
+  if (reloadRequested_) Reload();
+}
+
+void Engine::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  // The first paused frame draws at once (the "TAP TO RESUME" screen).
+  pausedSinceDraw_ = kPausedDrawInterval;
+  for (auto& s : systems_) s->PauseChanged(*this, paused);
+  auto listeners = pauseListeners_;  // a listener may add or remove listeners
+  for (auto& [id, listener] : listeners) listener(paused);
+}
+
+int Engine::AddPauseListener(std::function<void(bool)> listener) {
+  pauseListeners_.emplace_back(++nextPauseListener_, std::move(listener));
+  return nextPauseListener_;
+}
+
+void Engine::RemovePauseListener(int id) {
+  std::erase_if(pauseListeners_, [id](const auto& l) { return l.first == id; });
 }
 
 void Engine::StartRoutine(Component& owner, const char* name, double seconds,

@@ -58,6 +58,18 @@ class Engine {
   /// stepped poses by it.
   float stepFraction() const { return float(accumulatorTicks_) / float(kStepTicks); }
 
+  /// Pausing (the window lost focus, the app went to the background) freezes the game: while
+  /// paused a frame only gathers input (so a tap can resume) and draws, at most every
+  /// kPausedDrawInterval seconds; game time, physics, Frame(), machines and routines stand
+  /// still. Both take effect from the next frame and tell the systems and the listeners.
+  static constexpr double kPausedDrawInterval = 0.1;
+  void Pause() { SetPaused(true); }
+  void Resume() { SetPaused(false); }
+  bool paused() const { return paused_; }
+  /// Calls `listener(paused)` on every change until removed; returns its id.
+  int AddPauseListener(std::function<void(bool)> listener);
+  void RemovePauseListener(int id);
+
   /// Asks the app to stop after this frame (the window was closed).
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
@@ -88,6 +100,8 @@ class Engine {
   };
 
   void RunDueRoutines();
+  void SetPaused(bool paused);
+  void RunPausedFrame(double seconds);
 
   EngineServices services_;
   Time time_;
@@ -103,6 +117,10 @@ class Engine {
   long long totalTicks_ = 0;
   bool reloadRequested_ = false;
   bool quitRequested_ = false;
+  bool paused_ = false;
+  double pausedSinceDraw_ = 0;
+  std::vector<std::pair<int, std::function<void(bool)>>> pauseListeners_;
+  int nextPauseListener_ = 0;
 };
 
 }  // namespace bd

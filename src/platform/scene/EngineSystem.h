@@ -23,6 +23,8 @@ class EngineSystem {
   virtual void SceneLoaded(Scene& scene) { (void)scene; }
   /// The scene is about to be destroyed.
   virtual void SceneUnloading(Scene& scene) { (void)scene; }
+  /// The engine was paused (focus lost, sent to the background) or resumed.
+  virtual void PauseChanged(Engine& engine, bool paused) { (void)engine; (void)paused; }
 };
 
 }  // namespace bd

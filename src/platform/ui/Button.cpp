@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiShape.h"
@@ -17,6 +18,7 @@ const ClassInfo& Button::Info() {
                                     .Field("argument", &Button::argument)
                                     .Field("event", &Button::event)
                                     .Field("shape", &Button::shape)
+                                    .Field("sound", &Button::sound)
                                     .Op("Tap", &Button::Tap)
                                     .Build();
   return info;
@@ -41,6 +43,7 @@ void Button::Created() {
 }
 
 void Button::Tap() {
+  if (!sound.empty()) PlayNamedSound(engine(), sound);
   // A target that was set and has gone raises the missing-reference error.
   SceneObject& to = target.WasSet() ? *target : object();
   if (!operation.empty()) {

@@ -44,6 +44,8 @@ class Button : public Component {
   std::string argument;
   std::string event;
   std::string shape = "rect";
+  /// Played at each tap (a name of the sound bank; empty: silent).
+  std::string sound = "click";
 
  private:
   bool pressed_ = false;

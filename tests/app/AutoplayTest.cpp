@@ -1,0 +1,107 @@
+// The autoplay bot, through the game binary (what a player of the command line sees) and in
+// process (what its finger does to the runner).
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Autoplay.h"
+#include "platform/machine/Machine.h"
+#include "support/HeadlessGame.h"
+
+namespace bd {
+namespace {
+
+using bdtest::TempDir;
+
+struct Output {
+  int status = -1;
+  std::vector<std::string> lines;
+};
+
+/// Runs the binary headless in a fresh data directory; stdout split in lines.
+Output Play(const std::string& args) {
+  const TempDir dir;
+  const std::string cmd = std::string(BURROWDASH_BINARY) + " --headless --data-dir " + dir.File("data") +
+                          " --log " + dir.File("log.txt") + " " + args;
+  Output r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[1024];
+  std::string out;
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  const int w = ::pclose(p);
+  r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+  std::stringstream ss(out);
+  for (std::string line; std::getline(ss, line);) r.lines.push_back(line);
+  return r;
+}
+
+TEST(AutoplayTest, EachLevelIsOneJsonLineAndTheSameSeedPlaysTheSameLines) {
+  const Output first = Play("--autoplay --levels 2 --seed 7");
+  ASSERT_EQ(first.status, 0);
+  ASSERT_EQ(first.lines.size(), 2u);
+  const std::vector<std::string> keys = {"level", "result", "seconds", "cubes", "kicked", "good",
+                                         "bad", "multiplier", "score", "diamonds", "kick"};
+  for (size_t i = 0; i < first.lines.size(); ++i) {
+    const auto j = nlohmann::ordered_json::parse(first.lines[i]);
+    std::vector<std::string> got;
+    for (const auto& [k, v] : j.items()) got.push_back(k);
+    EXPECT_EQ(got, keys) << first.lines[i];
+    EXPECT_TRUE(j["result"] == "win" || j["result"] == "fail") << first.lines[i];
+    EXPECT_GT(j["seconds"].get<double>(), 10) << "a level takes the run's time";
+    EXPECT_GE(j["kick"].get<int>(), 1);
+    EXPECT_GT(j["cubes"].get<int>(), 0) << "the bot stacks cubes";
+  }
+  const auto a = nlohmann::json::parse(first.lines[0]), b = nlohmann::json::parse(first.lines[1]);
+  EXPECT_EQ(a["level"], 1);
+  EXPECT_EQ(b["level"], a["result"] == "win" ? 2 : 1) << "a win moves on, a fail retries";
+
+  EXPECT_EQ(Play("--autoplay --levels 2 --seed 7").lines, first.lines);
+}
+
+TEST(AutoplayTest, TheDefaultHeadlessRunIsThreeLevelsOfTheBotAndBadOptionsAreRefused) {
+  const Output r = Play("--seed 3");
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 3u);
+  for (const std::string& line : r.lines) EXPECT_EQ(line.rfind("{\"level\":", 0), 0u) << line;
+
+  EXPECT_EQ(Play("--autoplay --skill 1.5").status, 2);
+  EXPECT_EQ(Play("--autoplay --levels 0").status, 2);
+}
+
+/// Plays one level in process and records the runner's x in every frame of the run.
+std::vector<float> RunnerXs(double skill) {
+  bdtest::HeadlessGame game(11);
+  game.LoadLevel();
+  Autoplay bot(game.engine(), {1, skill, 11});
+  std::vector<float> xs;
+  for (int frame = 0; frame < 60 * 60; ++frame) {
+    if (bot.BeforeFrame()) break;
+    game.Frames(1);
+    if (game.Object("RunFlow").Get<Machine>().stateName() == "Running") xs.push_back(game.Object("Runner").position().x);
+  }
+  return xs;
+}
+
+TEST(AutoplayTest, SkillZeroNeverSteersAndFullSkillDoes) {
+  const std::vector<float> still = RunnerXs(0);
+  ASSERT_GT(still.size(), 600u) << "the bot started the run";
+  for (float x : still) ASSERT_EQ(x, 0.0f);
+
+  const std::vector<float> steered = RunnerXs(1);
+  ASSERT_GT(steered.size(), 600u);
+  float lo = 0, hi = 0;
+  for (float x : steered) lo = std::min(lo, x), hi = std::max(hi, x);
+  EXPECT_LT(lo, -0.5f);
+  EXPECT_GT(hi, 0.5f);
+}
+
+}  // namespace
+}  // namespace bd
