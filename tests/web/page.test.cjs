@@ -189,13 +189,18 @@ test('a tap starts the run, a drag steers as on the desktop, the finish stores l
     await page.screenshot({ path: path.join(shots, `running-${p.name}.png`) });
     await checkOnScreen(page, p, 'the run');
 
-    // A level played to the end screen: straight ahead on a layout whose centre line reaches the
-    // finish (seed 5, as the desktop's scripted run), one frame of 1/60 s per animation frame so
-    // that the run does not hang on this machine's frame rate. The next level is stored and kept.
+    // A level played to the end screen, straight ahead as the desktop's scripted finish does: a
+    // stack fed at the start carries the runner through the obstacles (seed 5; one frame of 1/60 s
+    // per animation frame, so that the run does not hang on this machine's frame rate). The next
+    // level is stored and kept.
     await open(page, `${baseUrl}?seed=5`);
     await q(page, 'clock virtual');
     await tap(page, 'TapZone', p.dpr);
     await until(page, 'state RunFlow', 'Running', 10000);
+    for (let i = 0; i < 10; i++) {
+      assert.equal(await q(page, 'event StackFeeder feed'), '');
+      await frames(page, 1);
+    }
     await until(page, 'active Canvas/EndScreen', 'true', 240000);
     await q(page, 'clock real');
     // The flow commits the level with the diamonds earned, once the kick has flown.
