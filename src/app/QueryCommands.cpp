@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/Driver.h"
+#include "platform/machine/Machine.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
@@ -44,6 +46,36 @@ void AddQueryCommands(Driver& driver) {
     Component* c = o.FindComponent(a[1]);
     if (!c) throw Driver::Failure{"object \"" + a[0] + "\" has no " + a[1]};
     driver.out() << (c->enabled() ? "true" : "false") << '\n';
+  });
+  driver.AddCommand("enable", "enable OBJECT COMPONENT true|false", 3, 3, [&driver](const Driver::Args& a) {
+    SceneObject& o = driver.Object(a[0], false);
+    Component* c = o.FindComponent(a[1]);
+    if (!c) throw Driver::Failure{"object \"" + a[0] + "\" has no " + a[1]};
+    if (a[2] != "true" && a[2] != "false")
+      throw Driver::Failure{"enable takes true or false, not \"" + a[2] + "\""};
+    c->SetEnabled(a[2] == "true");
+  });
+  // The fog colour the scene draws with now (the colour scheme sets it at level start).
+  driver.AddCommand("fog", "fog", 0, 0, [&driver](const Driver::Args&) {
+    const Rgba8 c = driver.engine().scene().settings().fogColor.ToBytes();
+    driver.out() << int(c.r) << ' ' << int(c.g) << ' ' << int(c.b) << ' ' << int(c.a) << '\n';
+  });
+  driver.AddCommand("velocity", "velocity OBJECT", 1, 1, [&driver](const Driver::Args& a) {
+    SceneObject& o = driver.Object(a[0], false);
+    RigidBody* body = o.TryGet<RigidBody>();
+    if (!body) throw Driver::Failure{"object \"" + a[0] + "\" has no rigid body"};
+    driver.out() << FormatValue(body->velocity()) << '\n';
+  });
+  // The last ray cast of the machine on OBJECT: "none", or the hit point and its distance.
+  driver.AddCommand("lasthit", "lasthit OBJECT", 1, 1, [&driver](const Driver::Args& a) {
+    SceneObject& o = driver.Object(a[0], false);
+    Machine* m = o.TryGet<Machine>();
+    if (!m) throw Driver::Failure{"object \"" + a[0] + "\" has no machine"};
+    if (!m->lastRaycastHit()) {
+      driver.out() << "none\n";
+      return;
+    }
+    driver.out() << FormatValue(m->lastRaycast().point) << ' ' << FormatValue(m->lastRaycast().distance) << '\n';
   });
 }
 

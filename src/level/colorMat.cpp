@@ -39,6 +39,7 @@ const bd::ClassInfo& colorMat::Info() {
                                         .Field("EcolorList2", &colorMat::EcolorList2)
                                         .Op("test", &colorMat::test)
                                         .Op("ApplyColor", &colorMat::ApplyColor)
+                                        .Op("ColorCube", &colorMat::ColorCube)
                                         .Build();
   return info;
 }

@@ -234,6 +234,23 @@ prefs
   }
 }
 
+TEST(DriverTest, InspectionCommandsReadTheFogBodiesMachinesAndSwitchComponents) {
+  const TempDir data;
+  const RunResult r = RunScript(data.path(), R"(frames 2
+fog
+enabled Level colorChange1
+enable Level colorChange1 true
+enabled Level colorChange1
+velocity Runner
+lasthit RunFlow
+enable Level colorChange1 maybe
+)");
+  EXPECT_EQ(r.status, 2);
+  // The sky blue of every level, switch off then on, a kinematic runner at rest, no ray cast yet.
+  EXPECT_EQ(r.out, "57 171 255 100\nfalse\ntrue\n0 0 0\nnone\n");
+  EXPECT_NE(r.err.find("stdin:8: enable takes true or false, not \"maybe\""), std::string::npos) << r.err;
+}
+
 TEST(DriverTest, BadScriptLinesStopWithTheirLineNumber) {
   struct Case {
     const char* script;

@@ -132,6 +132,8 @@ TEST(colorMatTest, APaletteTooShortStopsTheSchemeBeforeTheSkyIsPainted) {
 )");
   const bd::Rgba fileFog = s.scene().settings().fogColor;
   bd::LogCapture log;
+  // The flow may ask for the main colour by name; the answer has nowhere to go and nothing fails.
+  EXPECT_TRUE(s.At("Level").Send("ColorCube"));
   EXPECT_TRUE(s.At("Level").Send("test"));
   EXPECT_TRUE(log.Contains("error in colorMat.test: index out of range EcolorList[0] of 0"));
   const colorMat& scheme = s.Get<colorMat>("Level");

@@ -55,7 +55,8 @@ class SdlAudioDevice : public AudioDevice {
       std::unique_lock lock(mutex_);
       flushing_ = true;
       ready_.notify_all();
-      drained_.wait_for(lock, std::chrono::seconds(2), [this] { return count_ == 0; });
+      // Generous: on a loaded machine the audio thread may be starved for a while.
+      drained_.wait_for(lock, std::chrono::seconds(10), [this] { return count_ == 0; });
     }
     {
       std::lock_guard lock(mutex_);

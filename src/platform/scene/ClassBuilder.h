@@ -77,6 +77,17 @@ class ClassBuilder {
     return *this;
   }
 
+  /// An operation that answers a value: called by name its answer is dropped, as a flow that
+  /// invokes it has nowhere to put it.
+  template <typename R>
+    requires(!std::is_void_v<R>)
+  ClassBuilder& Op(std::string name, R (T::*fn)() const) {
+    info_.operations.push_back({std::move(name), ValueType::None, [fn](Component& c, const Value&) {
+                                  static_cast<void>((static_cast<T&>(c).*fn)());
+                                }});
+    return *this;
+  }
+
   template <typename A>
   ClassBuilder& Op(std::string name, void (T::*fn)(A)) {
     using Arg = std::remove_cvref_t<A>;

@@ -1,12 +1,12 @@
 #include "platform/scene/ClassRegistry.h"
 
-#include <cassert>
+#include "platform/core/Check.h"
 
 namespace bd {
 
 void ClassRegistry::Add(const ClassInfo& cls) {
-  [[maybe_unused]] const bool added = classes_.emplace(cls.name, &cls).second;
-  assert(added && "two component classes share a name: rename one");
+  const bool added = classes_.emplace(cls.name, &cls).second;
+  BD_CHECK(added, "two component classes share a name: rename one");
 }
 
 const ClassInfo* ClassRegistry::Find(std::string_view name) const {

@@ -81,6 +81,7 @@ TEST(SceneCacheTest, AChangedIncludedFileIsReadAgain) {
   std::ofstream(s.dir.File("level/camera.yaml"), std::ios::app) << "\n  - {name: AddedLater}\n";
   bool hit = true;
   const bd::SceneLoadResult r = s.Load(&hit);
+  ASSERT_TRUE(r.ok()) << "camera.yaml must end with its objects section";
   EXPECT_FALSE(hit);
   ExpectSame(r, s.Direct());
   bool found = false;
