@@ -1,6 +1,6 @@
 // The browser build in headless Chromium, by touch, on phone viewports: the page starts, a tap
 // starts the run, a drag steers as far as the same touches do in the desktop build, progress and
-// purchases survive a reload, damaged stored records start clean, and the HUD and the menu stay
+// purchases survive a reload, damaged stored records are recovered, and the HUD and the menu stay
 // on the screen. Run by scripts/test.sh (node --test); needs scripts/web.sh's site and the desktop
 // build's binary.
 //
@@ -261,7 +261,7 @@ test('a purchase survives a reload', async () => {
   }
 });
 
-test('damaged stored records start clean, as a damaged file does', async () => {
+test('damaged stored records are recovered as on the desktop', async () => {
   const p = phones[0];
   const { context, page } = await phone(p);
   try {
@@ -292,7 +292,8 @@ test('damaged stored records start clean, as a damaged file does', async () => {
     assert.equal(await q(page, 'text StartLevelText'), '1', 'a damaged save starts at level 1');
     const prefs = JSON.parse(await q(page, 'prefs'));
     assert.ok(!prefs.Diamsus, `a damaged store starts clean: ${JSON.stringify(prefs)}`);
-    assert.ok(page.lines.some((l) => l.includes('prefs.db') && l.includes('starting with a clean one')), page.lines.join('\n'));
+    // Moved aside and restored from the copy taken at the last level end (before the diamonds).
+    assert.ok(page.lines.some((l) => l.includes('prefs.db') && l.includes('is damaged') && l.includes('moved to')), page.lines.join('\n'));
     assert.ok(page.lines.some((l) => l.includes('"/data/analytics.db" is not a file')), page.lines.join('\n'));
     assert.deepEqual(page.problems, []);
     // It plays on and keeps what it stores next.
