@@ -13,6 +13,12 @@ packages=(
   python3
   clang libclang-rt-dev llvm
 )
+# --web: also what the browser build and its test need (scripts/web.sh, tests/web).
+if [ "${1:-}" = "--web" ]; then
+  packages+=(emscripten dpkg-dev tcl chromium)
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,8 @@
 #   2. the same suite built with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/, clang)
 #   3. every fuzz target for 60 s (scripts/fuzz.sh; BURROWDASH_FUZZ_SECONDS changes it)
 #   4. the monkey: 100,000 random touches over 10 seeds with the books kept
+#   5. the browser build (scripts/web.sh) played in headless Chromium (tests/web;
+#      BURROWDASH_WEB_TESTS=0 skips it)
 # A failure in any stage fails the command. Arguments go to the first stage's ctest.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,3 +29,18 @@ stage "fuzz targets"
 
 stage "monkey"
 BURROWDASH_MONKEY_TOUCHES=10000 "$root/build/burrowdash_tests" --gtest_filter='MonkeyTest.*' --gtest_brief=1
+
+if [ "${BURROWDASH_WEB_TESTS:-1}" != 0 ]; then
+  stage "the browser build (scripts/web.sh), played in headless Chromium (tests/web)"
+  "$root/scripts/web.sh"
+  node_dir="$root/build-web/node"
+  mkdir -p "$node_dir"
+  if ! cmp -s "$root/tests/web/package-lock.json" "$node_dir/package-lock.json" ||
+     [ ! -d "$node_dir/node_modules/playwright-core" ]; then
+    cp "$root/tests/web/package.json" "$root/tests/web/package-lock.json" "$node_dir/"
+    (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+  NODE_PATH="$node_dir/node_modules" BURROWDASH_BINARY="$root/build/burrowdash" \
+    node --test --test-concurrency=1 "$root/tests/web/"
+  echo "== test: browser stage passed (screenshots in build-web/test-shots)"
+fi

@@ -32,6 +32,9 @@
 #include "platform/input/TouchSink.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/DataDir.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/WebPlay.h"
+#endif
 
 namespace bd {
 
@@ -82,21 +85,26 @@ int PrintEvents(const std::string& dataDirArg) {
   return 0;
 }
 
+void PlayFrame(Engine& engine, RealClock& clock, Autoplay* bot) {
+  if (bot) {
+    if (auto report = bot->BeforeFrame()) std::cout << report->Json() << std::endl;
+  }
+  const auto now = RealClock::Clock::now();
+  engine.RunFrame(std::chrono::duration<double>(now - clock.last).count());
+  clock.last = now;
+}
+
 namespace {
 
+#ifndef __EMSCRIPTEN__
 /// Runs frames on the real clock until the window closes, paced to the target frame rate; with a
 /// bot, it touches before every frame.
 void PlayInWindow(Engine& engine, Autoplay* bot) {
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  auto next = last;
+  using Clock = RealClock::Clock;
+  RealClock clock;
+  auto next = clock.last;
   while (!engine.quitRequested()) {
-    if (bot) {
-      if (auto report = bot->BeforeFrame()) std::cout << report->Json() << std::endl;
-    }
-    const auto now = Clock::now();
-    engine.RunFrame(std::chrono::duration<double>(now - last).count());
-    last = now;
+    PlayFrame(engine, clock, bot);
     // Paused, the game only waits for the tap that resumes it: a few frames a second will do.
     const int fps = engine.paused() ? 10 : engine.time().targetFrameRate();
     if (fps <= 0) continue;  // no target: as fast as it draws
@@ -106,6 +114,20 @@ void PlayInWindow(Engine& engine, Autoplay* bot) {
     std::this_thread::sleep_until(next);
   }
 }
+
+#endif
+
+/// What a running game holds, in one place on the heap: the browser's frames go on after
+/// RunGame has handed them over.
+struct RunningGame {
+  ClassRegistry registry;
+  SceneLoadResult scene;
+  std::unique_ptr<Prefs> prefs;
+  std::unique_ptr<Analytics> analytics;
+  std::string dataDir;
+  std::unique_ptr<Display> display;  // outlives the engine, whose systems draw through it
+  std::unique_ptr<Engine> engine;
+};
 
 }  // namespace
 
@@ -123,21 +145,23 @@ int RunGame(const AppOptions& options) {
   }
   if (options.seed || !options.record.empty()) Random::Seed(seed);
 
+  auto game = std::make_unique<RunningGame>();
   // The scene is checked whole before anything touches the data directory.
-  ClassRegistry registry;
+  ClassRegistry& registry = game->registry;
   RegisterAllClasses(registry);
   const std::string scenePath = options.scene.empty() ? DefaultScenePath() : options.scene;
   // Through the compiled copy beside the scene file while the files are unchanged.
-  const SceneLoadResult scene = LoadSceneCached(registry, scenePath, SceneCachePath(scenePath));
+  const SceneLoadResult& scene = game->scene =
+      LoadSceneCached(registry, scenePath, SceneCachePath(scenePath));
   if (!scene.ok()) {
     for (const std::string& e : scene.errors) std::cerr << e << '\n';
     std::cerr << "burrowdash: the scene has " << scene.errors.size() << " problem(s); not starting\n";
     return 2;
   }
 
-  std::unique_ptr<Prefs> prefs;
-  std::unique_ptr<Analytics> analytics;
-  std::string dataDir;
+  std::unique_ptr<Prefs>& prefs = game->prefs;
+  std::unique_ptr<Analytics>& analytics = game->analytics;
+  std::string& dataDir = game->dataDir;
   // Damaged stores are recovered and a full disk is told, never a reason not to start.
   dataDir = ResolveDataDir(options.dataDir);
   try {
@@ -151,8 +175,7 @@ int RunGame(const AppOptions& options) {
     analytics = std::make_unique<MemoryAnalytics>();
   }
 
-  // The display outlives the engine, whose systems draw through it.
-  std::unique_ptr<Display> display;
+  std::unique_ptr<Display>& display = game->display;
   if (!options.headless || !options.screenshot.empty()) {
     std::string error;
     display = Display::Open({options.width, options.height, !options.screenshot.empty()}, error);
@@ -165,7 +188,8 @@ int RunGame(const AppOptions& options) {
     }
   }
 
-  Engine engine({prefs.get(), analytics.get(), dataDir});
+  game->engine = std::make_unique<Engine>(EngineServices{prefs.get(), analytics.get(), dataDir});
+  Engine& engine = *game->engine;
   // A window sets the screen from its drawable size; headless, --screen does.
   if (!display) engine.screen() = {options.screenWidth, options.screenHeight};
   AddGameSystems(engine, [&](TouchSink& input) {
@@ -236,12 +260,18 @@ int RunGame(const AppOptions& options) {
   }
 
   if (display && display->visible()) {
+#ifdef __EMSCRIPTEN__
+    // The page's log is the browser's console; a file under /data would be stored every frame.
+    game.release();  // kept for the life of the page
+    PlayInBrowser(engine);  // hands the frames to the browser and does not return
+#else
     // The debug log of a windowed game goes to the data directory unless --log says where.
     if (options.log.empty()) Log::ToFile(dataDir + "/burrowdash.log");
     std::optional<Autoplay> player;
     if (options.autoplay) player.emplace(engine, bot);
     PlayInWindow(engine, player ? &*player : nullptr);
     if (!player) std::cout << Summary(engine) << '\n';
+#endif
   } else if (options.secondsGiven && !options.autoplay) {
     const double until = engine.time().gameTime() + options.seconds;
     while (engine.time().gameTime() < until - 1e-9) engine.RunFrame(Engine::kHeadlessFrame);

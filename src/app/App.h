@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +48,19 @@ int RunGame(const AppOptions& options);
 int PrintPrefs(const std::string& dataDir);
 /// Prints the analytics outbox, one JSON object per line.
 int PrintEvents(const std::string& dataDir);
+
+class Autoplay;
+class Engine;
+
+/// The real clock of a visible window: when the previous frame ran.
+struct RealClock {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+};
+/// Runs one frame of a visible window with the real time since the previous one, a bot's touches
+/// first when one plays. The desktop's loop (which then paces to the target frame rate) and the
+/// browser's animation frames call it.
+void PlayFrame(Engine& engine, RealClock& clock, Autoplay* bot = nullptr);
 
 /// The level scene shipped with the game.
 std::string DefaultScenePath();

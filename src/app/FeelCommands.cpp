@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <ostream>
+
 #include "app/Driver.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/scene/Engine.h"

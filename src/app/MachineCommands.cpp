@@ -1,5 +1,7 @@
 #include "app/MachineCommands.h"
 
+#include <ostream>
+
 #include "app/Driver.h"
 #include "platform/machine/Machine.h"
 #include "platform/scene/Engine.h"

@@ -1,5 +1,6 @@
 #include "app/QueryCommands.h"
 
+#include <ostream>
 #include <string>
 
 #include "app/Driver.h"

@@ -68,7 +68,7 @@ class SdlAudioDevice : public AudioDevice {
   }
 
   bool Open(std::string& error) {
-    QuietStderr quiet;
+    [[maybe_unused]] QuietStderr quiet;  // nothing to quiet in a browser
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       error = SDL_GetError();
       return false;

@@ -54,10 +54,13 @@ void SetAttributes(const ContextConfig& c) {
 std::unique_ptr<SdlVideo> SdlVideo::Open(const VideoOptions& options, std::string& error) {
   const bool driverChosen = options.offscreen || std::getenv("SDL_VIDEODRIVER") != nullptr;
   // Without a display SDL would quietly fall back to its offscreen driver: a window nobody sees.
+  // (A browser page always has its canvas.)
+#ifndef __EMSCRIPTEN__
   if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     error = "DISPLAY and WAYLAND_DISPLAY are not set";
     return nullptr;
   }
+#endif
   if (options.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   // The mouse is turned into finger 0 by us, and a finger must not also arrive as a mouse.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -81,7 +84,12 @@ std::unique_ptr<SdlVideo> SdlVideo::Open(const VideoOptions& options, std::strin
   const char* msaa = std::getenv("BURROWDASH_MSAA");
   const bool forced = msaa != nullptr && *msaa != '\0';
   const int s = forced ? std::clamp(std::atoi(msaa), 0, 16) : 4;
+#ifdef __EMSCRIPTEN__
+  // WebGL 2 is GLES 3.0; a phone's pixel density needs no multisampling unless forced.
+  const ContextConfig configs[] = {{true, forced ? s : 0}};
+#else
   const ContextConfig configs[] = {{false, s}, {false, 0}, {true, s}, {true, 0}};
+#endif
   std::string lastError = "no OpenGL 3.3 or GLES 3.0 context";
   for (const ContextConfig& c : configs) {
     SetAttributes(c);
@@ -116,8 +124,10 @@ std::unique_ptr<SdlVideo> SdlVideo::Open(const VideoOptions& options, std::strin
     error = lastError;
     return nullptr;
   }
-  // Pacing is ours (the target frame rate), not the display's.
+  // Pacing is ours (the target frame rate), not the display's; a page's are its animation frames.
+#ifndef __EMSCRIPTEN__
   SDL_GL_SetSwapInterval(0);
+#endif
   return std::unique_ptr<SdlVideo>(new SdlVideo(std::move(impl)));
 }
 

@@ -1,0 +1,22 @@
+# The browser build's program: the same app, started by the page (src/app/web) and handed to the
+# browser's animation frames. The scenes and the font are embedded; nothing is fetched at run time
+# but the program itself.
+file(GLOB BD_WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/*.cpp)
+# The page has its own main (src/app/web/WebMain.cpp) in place of src/app/main.cpp.
+set_property(TARGET burrowdash PROPERTY SOURCES ${BD_WEB_APP_SOURCES})
+target_link_libraries(burrowdash PRIVATE nlohmann_json::nlohmann_json)
+set(_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+target_link_options(burrowdash PRIVATE
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  -sEXPORTED_FUNCTIONS=_main,_bd_web_query
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS
+  # SDL's browser audio calls these from its inline JS (the list is in a file: CMake and the
+  # shell would each take the names' "$" for their own).
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-funcs.json
+  -lidbfs.js
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/scenes@/assets/scenes"
+  "SHELL:--embed-file ${_font}@${_font}")
+set_property(TARGET burrowdash APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Builds the browser version of the game into build-web/site/ and, with --serve, serves it on
+# 127.0.0.1 (port 8080 unless --port N).
+#
+# The toolchain is Debian's emscripten. SDL2, Bullet, yaml-cpp and SQLite are built for WebAssembly
+# once, from Debian's own source packages fetched with a private apt configuration under
+# build-web/apt (the system's apt sources and lists are left alone), and cached in build-web/deps.
+# Header-only libraries (fmt, CLI11, nlohmann-json, stb) come from their Debian -dev packages.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="$root/build-web"
+jobs="${BURROWDASH_JOBS:-6}"
+serve=0
+port=8080
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --serve) serve=1 ;;
+    --port) port="$2"; shift ;;
+    *) echo "web.sh: unknown option $1 (use --serve, --port N)" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+"$root/scripts/setup.sh" --web
+
+# Debian's nodejs keeps its modules here; emscripten's JS tools look for them through NODE_PATH.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-/work}"
+step() { echo "web: $*" >&2; }
+
+# --- Debian source packages, through a private apt configuration ---------------------------------
+apt_dir="$out/apt"
+src_dir="$out/src"
+deps="$out/deps"
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts" "$src_dir" "$deps"
+apt_opts=(-o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o "Dir::Etc::sourceparts=$apt_dir/parts"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=root")
+fetch_source() {  # fetch_source PACKAGE: unpacks Debian's source of PACKAGE (patches applied) once
+  local pkg="$1"
+  if ls -d "$src_dir/$pkg"-*/ >/dev/null 2>&1; then return; fi
+  if [ ! -f "$apt_dir/lists/.updated" ]; then
+    local suite
+    suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian $suite main" \
+      >"$apt_dir/sources.list"
+    step "fetching the list of Debian source packages (private apt configuration)"
+    apt-get "${apt_opts[@]}" -qq update
+    touch "$apt_dir/lists/.updated"
+  fi
+  step "fetching Debian's source of $pkg"
+  (cd "$src_dir" && apt-get "${apt_opts[@]}" -qq source "$pkg" >/dev/null)
+}
+
+# --- the libraries, built once -------------------------------------------------------------------
+build_cmake_dep() {  # build_cmake_dep NAME SOURCE_DIR CMAKE_ARGS...
+  local name="$1" dir="$2"; shift 2
+  if [ -f "$deps/.$name.done" ]; then return; fi
+  step "building $name for WebAssembly"
+  local t0=$SECONDS
+  emcmake cmake -S "$dir" -B "$out/deps-build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF "$@" >"$out/deps-build/$name.log" 2>&1 ||
+    { tail -30 "$out/deps-build/$name.log"; exit 1; }
+  cmake --build "$out/deps-build/$name" -j "$jobs" >>"$out/deps-build/$name.log" 2>&1 &&
+    cmake --install "$out/deps-build/$name" >>"$out/deps-build/$name.log" 2>&1 ||
+    { tail -30 "$out/deps-build/$name.log"; exit 1; }
+  touch "$deps/.$name.done"
+  step "$name built in $((SECONDS - t0)) s"
+}
+mkdir -p "$out/deps-build"
+
+fetch_source libsdl2
+fetch_source bullet
+fetch_source yaml-cpp
+fetch_source sqlite3
+
+# SDL's own configure takes many minutes under emscripten; cmake/web-sdl2 compiles its sources
+# with the configuration SDL ships for emscripten instead.
+build_cmake_dep sdl2 "$root/cmake/web-sdl2" -DSDL_SOURCE_DIR="$(ls -d "$src_dir"/libsdl2-*/ | head -1)"
+build_cmake_dep bullet "$(ls -d "$src_dir"/bullet-*/ | head -1)" \
+  -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
+  -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_PYBULLET=OFF -DUSE_DOUBLE_PRECISION=OFF \
+  -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON -DUSE_GLUT=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF
+build_cmake_dep yaml-cpp "$(ls -d "$src_dir"/yaml-cpp-*/ | head -1)" \
+  -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF -DYAML_CPP_BUILD_CONTRIB=OFF \
+  -DYAML_BUILD_SHARED_LIBS=OFF
+
+# SQLite: the amalgamation is generated from Debian's source tree with native tools (tclsh, a
+# native C compiler), then compiled for WebAssembly as one file.
+if [ ! -f "$deps/.sqlite.done" ]; then
+  step "building sqlite for WebAssembly"
+  sq_src="$(ls -d "$src_dir"/sqlite3-*/ | head -1)"
+  sq_build="$out/deps-build/sqlite"
+  mkdir -p "$sq_build" "$deps/include" "$deps/lib"
+  (cd "$sq_build" && "$sq_src/configure" --disable-tcl >/dev/null && make -j "$jobs" sqlite3.c >/dev/null 2>&1) ||
+    { echo "web: cannot make SQLite's amalgamation" >&2; exit 1; }
+  # One page, one connection per file: exclusive locking lets the write-ahead log keep its index
+  # in memory (a page has no shared memory between processes to offer).
+  emcc -O2 -c "$sq_build/sqlite3.c" -o "$sq_build/sqlite3.o" -DSQLITE_THREADSAFE=0 \
+    -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_LOCKING_MODE=1 -DSQLITE_DEFAULT_MEMSTATUS=0
+  emar rcs "$deps/lib/libsqlite3.a" "$sq_build/sqlite3.o"
+  cp "$sq_build/sqlite3.h" "$deps/include/"
+  touch "$deps/.sqlite.done"
+fi
+
+# Header-only libraries from Debian's -dev packages, each in its own directory (the system's
+# /usr/include must stay out of a WebAssembly build).
+hdr="$out/headers"
+mkdir -p "$hdr"
+for d in fmt CLI nlohmann stb; do
+  [ -e "$hdr/$d" ] || ln -s "/usr/include/$d" "$hdr/$d"
+done
+
+[ "${BURROWDASH_WEB_DEPS_ONLY:-0}" = 1 ] && exit 0
+
+# --- the game ------------------------------------------------------------------------------------
+step "building the game for WebAssembly"
+emcmake cmake -S "$root" -B "$out/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DBURROWDASH_WEB_DEPS="$deps" -DBURROWDASH_WEB_HEADERS="$hdr" \
+  -DBURROWDASH_TESTS=OFF -DBURROWDASH_BENCH=OFF -DBURROWDASH_WERROR=ON >/dev/null
+cmake --build "$out/game" -j "$jobs"
+
+site="$out/site"
+rm -rf "$site"
+mkdir -p "$site"
+# The scenes and the font are embedded in the program: the site is these files and nothing else.
+cp "$out/game/burrowdash.js" "$out/game/burrowdash.wasm" "$root/web/index.html" "$root/web/page.js" \
+  "$root/web/page.css" "$site/"
+node "$root/web/make-icon.mjs" "$site" "$root/web/manifest.webmanifest"
+step "page built in $site"
+
+if [ "$serve" = 1 ]; then
+  step "serving http://127.0.0.1:$port/ (Ctrl-C stops)"
+  exec python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port"
+fi

@@ -1,0 +1,130 @@
+// Runs inside the module before the game starts (linked with --pre-js).
+//
+// Storage: the data directory /data lives in the browser's IndexedDB (emscripten's IDBFS). It is
+// loaded before main runs, and every frame (or hook call) that changed a file under it is followed
+// by one sync to IndexedDB, started before the browser runs anything else. A sync is one IndexedDB
+// transaction over the files that changed, so a reload or a closed tab keeps either the state
+// before that frame or the state after it, never a mix; what a frame committed is durable once its
+// sync completes, a few milliseconds later.
+var bdPage = (typeof window !== 'undefined' && window.burrowdash) || {};
+Module['canvas'] = Module['canvas'] || document.getElementById('canvas');
+Module['print'] = function (text) { console.log(text); };
+Module['printErr'] = function (text) { console.warn(text); };
+
+(function () {
+  var dataDir = '/data';
+  var dirty = false;
+  var inFlight = false;
+  bdPage.syncs = 0;
+  bdPage.storageErrors = [];
+
+  function touches(path) {
+    return typeof path === 'string' && path.indexOf(dataDir + '/') === 0;
+  }
+  function watchWrites() {
+    var write = FS.write, rename = FS.rename, unlink = FS.unlink, truncate = FS.truncate,
+        ftruncate = FS.ftruncate;
+    FS.write = function (stream) {
+      if (stream && touches(stream.path)) dirty = true;
+      return write.apply(this, arguments);
+    };
+    FS.rename = function (from, to) {
+      if (touches(from) || touches(to)) dirty = true;
+      return rename.apply(this, arguments);
+    };
+    FS.unlink = function (path) {
+      if (touches(path)) dirty = true;
+      return unlink.apply(this, arguments);
+    };
+    FS.truncate = function (path) {
+      if (touches(path)) dirty = true;
+      return truncate.apply(this, arguments);
+    };
+    FS.ftruncate = function () { dirty = true; return ftruncate.apply(this, arguments); };
+  }
+
+  function persist() {
+    if (inFlight || !dirty) return;
+    inFlight = true;
+    dirty = false;
+    FS.syncfs(false, function (err) {
+      inFlight = false;
+      if (err) {
+        // Kept for the next frame's try; the files themselves are still in memory.
+        bdPage.storageErrors.push(String(err && err.message || err));
+        console.warn('burrowdash: cannot store the progress in the browser (' + (err && err.message || err) + '); trying again');
+        dirty = true;
+      } else {
+        bdPage.syncs++;
+      }
+      if (dirty) setTimeout(persist, 0);
+    });
+  }
+
+  // Drops the stored records that are not a file or a directory as the file system writes them
+  // (another program's, or damaged), each with a line naming it, so that loading the rest cannot
+  // stop half way. A file whose bytes are damaged is left to the game, which treats it as it
+  // treats a damaged file on the desktop.
+  function dropForeignRecords(done) {
+    var req;
+    try {
+      req = indexedDB.open(dataDir);
+    } catch (e) {
+      return done();
+    }
+    req.onerror = function () { done(); };
+    req.onupgradeneeded = function (e) { e.target.transaction.abort(); };  // nothing stored yet
+    req.onsuccess = function () {
+      var db = req.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) { db.close(); return done(); }
+      var tx = db.transaction(['FILE_DATA'], 'readwrite');
+      tx.objectStore('FILE_DATA').openCursor().onsuccess = function (e) {
+        var cursor = e.target.result;
+        if (!cursor) return;
+        var v = cursor.value;
+        var ok = v && v.timestamp instanceof Date && typeof v.mode === 'number' &&
+            (FS.isDir(v.mode) || (FS.isFile(v.mode) && ArrayBuffer.isView(v.contents)));
+        if (!ok) {
+          console.warn('burrowdash: the stored record "' + cursor.key + '" is not a file; it is dropped');
+          bdPage.storageErrors.push('dropped ' + cursor.key);
+          cursor.delete();
+        }
+        cursor.continue();
+      };
+      tx.oncomplete = tx.onerror = tx.onabort = function () { db.close(); done(); };
+    };
+  }
+
+  Module['preRun'] = (Module['preRun'] || []).concat([function () {
+    FS.mkdir(dataDir);
+    FS.mount(IDBFS, {}, dataDir);
+    addRunDependency('burrowdash-data');
+    dropForeignRecords(function () { FS.syncfs(true, function (err) {
+      if (err) {
+        // A record the page cannot read is skipped (it is dropped at the next sync); the game
+        // then finds that file missing and starts it afresh, as it does with a damaged file.
+        bdPage.storageErrors.push(String(err && err.message || err));
+        console.warn('burrowdash: some stored progress could not be read (' + (err && err.message || err) + '); it starts afresh');
+      }
+      watchWrites();
+      dirty = true;  // writes the first state back, dropping records that could not be read
+      removeRunDependency('burrowdash-data');
+    }); });
+  }]);
+
+  Module['afterFrame'] = function (frame) {
+    persist();
+    if (frame === 1 && bdPage.onFirstFrame) bdPage.onFirstFrame();
+  };
+  bdPage.wasmBytes = function () { return wasmMemory.buffer.byteLength; };
+  bdPage.pendingWrites = function () { return dirty || inFlight; };
+  bdPage.query = function (line) {
+    var out = Module.ccall('bd_web_query', 'string', ['string'], [line]);
+    persist();  // a command may have written, as a frame may
+    return out;
+  };
+  // A phone may close a hidden tab without a word: what is pending goes now.
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') persist();
+  });
+})();
