@@ -14,38 +14,17 @@
 #include "platform/storage/Files.h"
 #include "progress/Player.h"
 
+#include "support/DriverScript.h"
+#include "support/HeadlessGame.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  TempDir() {
-    char tmpl[] = "/tmp/bd-level-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string path;
-};
+using bdtest::TempDir;
 
-// Runs the game headless with `script` on stdin; returns stdout's lines.
 std::vector<std::string> RunScript(const std::string& dataDir, const std::string& script) {
-  const std::string scriptPath = dataDir + "/script.txt";
-  std::ofstream(scriptPath) << script;
-  const std::string cmd = std::string(BURROWDASH_BINARY) + " --headless --seed 17 --data-dir " + dataDir +
-                          " --log " + dataDir + "/log.txt --script - < " + scriptPath;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  EXPECT_EQ(::pclose(p), 0) << out;
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return bdtest::RunDriverScript(dataDir, script);
 }
 
 std::string Segments(float firstZ, float y, int count) {
@@ -60,7 +39,7 @@ std::string Segments(float firstZ, float y, int count) {
 
 TEST(LevelDriverTest, LevelOneLaysOutNineteenSegmentsAndEighteenRows) {
   TempDir dir;
-  const auto out = RunScript(dir.path, R"(
+  const auto out = RunScript(dir.path(), R"(
 count Segment
 positions Segment
 count FinalSegment
@@ -91,10 +70,10 @@ count badbille1
 
 TEST(LevelDriverTest, ALevelBelowOneBuildsNoTrack) {
   TempDir dir;
-  ASSERT_TRUE(bd::WriteFileAtomic(dir.path + "/Burrowdash.dat", game::EncodePlayer(game::Player(0), game::kGameLibraryName)));
-  const auto out = RunScript(dir.path, "count Segment\ncount CubeRow\nposition AllLevel\nfield Level levelPlayer thelevel\n");
+  ASSERT_TRUE(bd::WriteFileAtomic(dir.path() + "/Burrowdash.dat", game::EncodePlayer(game::Player(0), game::kGameLibraryName)));
+  const auto out = RunScript(dir.path(), "count Segment\ncount CubeRow\nposition AllLevel\nfield Level levelPlayer thelevel\n");
   EXPECT_EQ(out, (std::vector<std::string>{"0", "0", "0 0 -45", "0"}));
-  std::ifstream log(dir.path + "/log.txt");
+  std::ifstream log(dir.path() + "/log.txt");
   std::stringstream ss;
   ss << log.rdbuf();
   EXPECT_NE(ss.str().find("LE LEVEL EST : 0\n"), std::string::npos);

@@ -12,38 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "support/DriverScript.h"
+#include "support/HeadlessGame.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  TempDir() {
-    char tmpl[] = "/tmp/bd-menu-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string path;
-};
+using bdtest::TempDir;
 
-// Runs the game headless (1080 x 1920) with `script` on stdin; returns stdout's lines.
 std::vector<std::string> RunScript(const std::string& dataDir, const std::string& script) {
-  const std::string scriptPath = dataDir + "/script.txt";
-  std::ofstream(scriptPath) << script;
-  const std::string cmd = std::string(BURROWDASH_BINARY) + " --headless --seed 17 --data-dir " + dataDir +
-                          " --log " + dataDir + "/log.txt --script - < " + scriptPath;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  EXPECT_EQ(::pclose(p), 0) << out;
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return bdtest::RunDriverScript(dataDir, script);
 }
 
 const char* const kSkinName[10] = {"", "BTP", "VOL", "FLIC", "OLE", "SUIT", "PRISON", "BOX", "FLOX", "SURPRISE"};
@@ -59,7 +38,7 @@ std::vector<int> OwnedSkins(const std::string& prefs) {
 
 TEST(MenuDriverTest, TheKickButtonIsGreyedUntilAffordableAndBuysOneLevelATap) {
   TempDir dir;
-  const auto out = RunScript(dir.path, R"(
+  const auto out = RunScript(dir.path(), R"(
 active Menu/KickPanel/KickButtongris
 active Menu/KickPanel/KickButton
 text KickTextgris
@@ -100,7 +79,7 @@ state RunFlow
 TEST(MenuDriverTest, AtTheTopLevelTheButtonReadsMaxAndTapsChangeNothing) {
   TempDir dir;
   // Levels 2..9 cost 17700; 6500 more is left for level 10 (6000).
-  const auto out = RunScript(dir.path, R"(
+  const auto out = RunScript(dir.path(), R"(
 call DiamsText ScoreDiamsouInc 24200
 call DiamsText SaveDiams
 call GameStatus SaveKicklvl
@@ -138,7 +117,7 @@ state RunFlow
 
 TEST(MenuDriverTest, BuyingASkinThenWearingIt) {
   TempDir dir;
-  const auto bought = RunScript(dir.path, R"(
+  const auto bought = RunScript(dir.path(), R"(
 call DiamsText ScoreDiamsouInc 5000
 call DiamsText SaveDiams
 tap Menu/ShopButton
@@ -178,7 +157,7 @@ active Menu/Shop/RevealFrame
   const int skin = owned[0];
   const std::string name = kSkinName[skin];
   const std::string card = "Menu/Shop/Card" + std::to_string(skin);
-  const auto worn = RunScript(dir.path, "tap Menu/ShopButton\nframes 3\nactive Skins/" + name + "4\nactive Skins/" +
+  const auto worn = RunScript(dir.path(), "tap Menu/ShopButton\nframes 3\nactive Skins/" + name + "4\nactive Skins/" +
                                             name + "3\ntap " + card + "\nframes 3\nprefs\nactive Skins/" + name +
                                             "\nactive Skins/BTP\nactive Runner/Model/" + name +
                                             "\ntap Menu/Shop/Close\nframes 3\nactive Runner/Model/" + name +
@@ -198,7 +177,7 @@ active Menu/Shop/RevealFrame
 
 TEST(MenuDriverTest, JustShortOfFiveThousandTheShopSellsNothing) {
   TempDir dir;
-  const auto out = RunScript(dir.path, R"(
+  const auto out = RunScript(dir.path(), R"(
 call DiamsText ScoreDiamsouInc 4999
 call DiamsText SaveDiams
 tap Menu/ShopButton
@@ -227,7 +206,7 @@ state Menu
 
 TEST(MenuDriverTest, WithEverySkinOwnedTheShopSaysSoAndSellsNothing) {
   TempDir dir;
-  const auto out = RunScript(dir.path, R"(
+  const auto out = RunScript(dir.path(), R"(
 call DiamsText ScoreDiamsouInc 45000
 call DiamsText SaveDiams
 call GameStatus SaveVOL
@@ -257,7 +236,7 @@ active Skins/SURPRISE4
 TEST(MenuDriverTest, TwoFingersOnTheBuyButtonBuyOneSkin) {
   TempDir dir;
   // BuyButton sits at canvas (0, -700): pixel (540, 1660) on the headless screen.
-  const auto out = RunScript(dir.path, R"(
+  const auto out = RunScript(dir.path(), R"(
 call DiamsText ScoreDiamsouInc 5000
 call DiamsText SaveDiams
 tap Menu/ShopButton
@@ -281,7 +260,7 @@ field GameStatus GameStatus Diamsus
 TEST(MenuDriverTest, ButtonsNeverStartTheRunATapElsewhereDoes) {
   TempDir dir;
   // The headless screen is 1080 x 1920: canvas point (x, y) is pixel (540 + x, 960 - y).
-  const auto out = RunScript(dir.path, R"(
+  const auto out = RunScript(dir.path(), R"(
 tap Menu/KickPanel/KickButtongris
 frames 3
 state RunFlow

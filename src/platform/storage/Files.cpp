@@ -26,6 +26,7 @@ class Fd {
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
@@ -80,19 +81,31 @@ std::string TempPathFor(const std::string& path) {
 
 }  // namespace
 
-ReadResult ReadFileCapped(const std::string& path, size_t cap) {
-  ReadResult result;
-  // O_NONBLOCK keeps a FIFO in the save's place from hanging the open; it is refused below.
+namespace {
+
+// Opens `path` for reading when it is a regular file; otherwise the descriptor is closed and
+// `status` says why (missing, or anything else: a directory, a FIFO, no permission). O_NONBLOCK
+// keeps a FIFO in the file's place from hanging the open.
+Fd OpenRegularFile(const std::string& path, ReadStatus& status, struct stat& st) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.ok()) {
-    result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
-    return result;
+    status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+    return fd;
   }
-  struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    result.status = ReadStatus::Failed;
-    return result;
+    status = ReadStatus::Failed;
+    fd.Close();
   }
+  return fd;
+}
+
+}  // namespace
+
+ReadResult ReadFileCapped(const std::string& path, size_t cap) {
+  ReadResult result;
+  struct stat st {};
+  Fd fd = OpenRegularFile(path, result.status, st);
+  if (!fd.ok()) return result;
   if (st.st_size < 0 || uint64_t(st.st_size) > cap) {
     result.status = ReadStatus::TooLarge;
     return result;
@@ -129,16 +142,9 @@ ReadResult ReadFileCapped(const std::string& path, size_t cap) {
 
 ReadResult ReadFileHead(const std::string& path, size_t cap) {
   ReadResult result;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.ok()) {
-    result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
-    return result;
-  }
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    result.status = ReadStatus::Failed;
-    return result;
-  }
+  Fd fd = OpenRegularFile(path, result.status, st);
+  if (!fd.ok()) return result;
   std::vector<uint8_t> bytes(cap);
   size_t got = 0;
   while (got < cap) {
