@@ -73,4 +73,14 @@ TEST_F(ScreenshotCommandTest, WithoutADisplayTheGameSaysSoAndPlaysHeadless) {
   EXPECT_EQ(Run("", "--size 12x12 --seconds 0.1", err), 2) << "a size too small to play";
 }
 
+// Above a megapixel the game tries, then drops, a first window while it chooses its GL context;
+// that window's "hidden" must not pause the game (waiting for game time while paused fails).
+TEST_F(ScreenshotCommandTest, ALargeWindowStartsUnpaused) {
+  const fs::path script = dir_ / "play.txt";
+  std::ofstream(script) << "frames 3\nseconds 0.2\n";
+  std::string err;
+  EXPECT_EQ(Run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", "--size 1080x2400 --script " + script.string(), err), 0)
+      << err;
+}
+
 }  // namespace

@@ -144,6 +144,9 @@ void SdlVideo::PumpEvents(TouchSink& sink) {
     if (e.type == SDL_QUIT) {
       impl_->closeRequested = true;
     } else if (e.type == SDL_WINDOWEVENT) {
+      // Only our window's: a window made and dropped while the GL context was chosen still sends
+      // its own "hidden", which must not pause the game.
+      if (e.window.windowID != SDL_GetWindowID(impl_->window)) continue;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) impl_->closeRequested = true;
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) impl_->touches.CancelMouse(sink);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
