@@ -13,7 +13,7 @@
 
 #include "app/Autoplay.h"
 #include "platform/machine/Machine.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {
@@ -78,7 +78,7 @@ TEST(AutoplayTest, TheDefaultHeadlessRunIsThreeLevelsOfTheBotAndBadOptionsAreRef
 
 /// Plays one level in process and records the runner's x in every frame of the run.
 std::vector<float> RunnerXs(double skill) {
-  bdtest::HeadlessGame game(11);
+  bdtest::SceneTestContext game({.seed = 11});
   game.LoadLevel();
   Autoplay bot(game.engine(), {1, skill, 11});
   std::vector<float> xs;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "progress/Player.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace {
 

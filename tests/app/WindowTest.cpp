@@ -14,7 +14,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
-#include "support/ScreenScene.h"
+#include "support/SceneTestContext.h"
 #include "support/Xvfb.h"
 
 namespace bd {
@@ -92,11 +92,11 @@ class WindowTest : public testing::Test {
 TEST_F(WindowTest, TapsHitTheSameButtonsOnScreenAsHeadlessAtTwoWindowSizes) {
   // Headless: the canvas points on the reference screen.
   {
-    bdtest::ScreenScene headless(kTapScene);
+    bdtest::SceneTestContext headless(bdtest::EngineOnly());
     auto ui = std::make_unique<UiSystem>();
     UiSystem& sink = *ui;
     headless.engine().AddSystem(std::move(ui));
-    headless.Load();
+    headless.Load(kTapScene);
     const CanvasMap map(headless.engine().screen());
     for (auto [point, value] : {std::pair{kTopPoint, 0.25f}, {kBottomPoint, 0.75f}}) {
       sink.PushTouch({TouchEvent::Kind::Down, 0, map.ToScreen(point)});

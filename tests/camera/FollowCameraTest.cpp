@@ -7,7 +7,7 @@
 #include "camera/camera.h"
 #include "platform/math/Quat.h"
 #include "platform/scene/Scene.h"
-#include "support/BehaviourScene.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
@@ -31,7 +31,7 @@ objects:
 }
 
 // Makes the runner's stack `n` cubes long; the stack list catches up in this frame's refresh.
-void SetStack(bdtest::BehaviourScene& s, int n) {
+void SetStack(bdtest::SceneTestContext& s, int n) {
   std::vector<bd::SceneObject*> cubes = s.scene().FindAllWithTag("Respawn");
   for (int i = int(cubes.size()); i < n; ++i) s.scene().CreateObject("Cube").SetTag("Respawn");
   for (int i = n; i < int(cubes.size()); ++i) s.scene().Destroy(*cubes[size_t(i)]);
@@ -55,7 +55,7 @@ TEST(cameraTest, BacksOffByTheStackTableAndFollowsSideways) {
     float added;
   } table[] = {{0, 0},   {4, 0},   {5, 1},   {9, 1},   {10, 2},  {19, 2},  {20, 4},  {29, 4},
                {30, 6},  {39, 6},  {40, 8},  {49, 8},  {50, 10}, {59, 10}, {60, 12}, {65, 13}, {100, 20}};
-  bdtest::BehaviourScene s(Rig("camera", {5, 0.5f, 100}));
+  bdtest::SceneTestContext s(Rig("camera", {5, 0.5f, 100}));
   auto& cam = s.Get<camera>("MainCamera");
   for (const auto& row : table) {
     SCOPED_TRACE(row.cubes);
@@ -74,7 +74,7 @@ TEST(Camera2Test, BacksOffInSevenStepsAndNeverMoreThan25) {
     float added;
   } table[] = {{0, 0},   {11, 0},  {12, 3},  {23, 3},  {24, 6},  {31, 6},  {32, 8},  {47, 8},
                {48, 12}, {59, 12}, {60, 15}, {79, 15}, {80, 20}, {99, 20}, {100, 25}, {200, 25}};
-  bdtest::BehaviourScene s(Rig("Camera2", {-2, 0.5f, 100}));
+  bdtest::SceneTestContext s(Rig("Camera2", {-2, 0.5f, 100}));
   auto& cam = s.Get<Camera2>("MainCamera");
   for (const auto& row : table) {
     SCOPED_TRACE(row.cubes);
@@ -99,7 +99,7 @@ TEST(FollowCameraTest, TheNearBaseDistanceAtZ3ShowsOneStepLateWithASmallStack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.variant) + " with " + std::to_string(c.cubes));
-    bdtest::BehaviourScene s(Rig(c.variant, {0, 0, 2}));
+    bdtest::SceneTestContext s(Rig(c.variant, {0, 0, 2}));
     SetStack(s, c.cubes);
     const auto followOnce = [&] { return Follow(s.Object("MainCamera"), 0.02f).z; };
     followOnce();  // still before z = 3
@@ -110,7 +110,7 @@ TEST(FollowCameraTest, TheNearBaseDistanceAtZ3ShowsOneStepLateWithASmallStack) {
 }
 
 TEST(Camera2Test, ReframesTheEndOfTheTrackFrom420And442) {
-  bdtest::BehaviourScene s(Rig("Camera2", {0, 0.5f, 419.9f}));
+  bdtest::SceneTestContext s(Rig("Camera2", {0, 0.5f, 419.9f}));
   auto& cam = s.Get<Camera2>("MainCamera");
   bd::SceneObject& runner = s.Object("Runner");
   SetStack(s, 100);
@@ -151,7 +151,7 @@ TEST(FollowCameraTest, ApproachesAtTheSamePaceWhateverTheStepLength) {
     bd::Vec3 facing[3];
     const int stepsPerSecond[3] = {30, 50, 60};
     for (int k = 0; k < 3; ++k) {
-      bdtest::BehaviourScene s(Rig(variant, {1, 0, 50}, ", followSharpness: 0.05"));
+      bdtest::SceneTestContext s(Rig(variant, {1, 0, 50}, ", followSharpness: 0.05"));
       bd::SceneObject& self = s.Object("MainCamera");
       self.SetPosition({0, 0, 0});
       self.SetRotation(bd::Quat::Identity());
@@ -167,7 +167,7 @@ TEST(FollowCameraTest, ApproachesAtTheSamePaceWhateverTheStepLength) {
       EXPECT_LT((facing[k] - facing[0]).Length(), 1e-3f) << stepsPerSecond[k] << " steps a second";
     }
     // After 1 s a sharpness of 0.05 per 1/30 s leaves 0.95^30 of the gap.
-    bdtest::BehaviourScene s(Rig(variant, {1, 0, 50}, ", followSharpness: 0.05"));
+    bdtest::SceneTestContext s(Rig(variant, {1, 0, 50}, ", followSharpness: 0.05"));
     Follow(s.Object("MainCamera"), 0);
     const bd::Vec3 target = Follow(s.Object("MainCamera"), 0);
     const bd::Vec3 expected = target * float(1 - std::pow(0.95, 30));
@@ -176,7 +176,7 @@ TEST(FollowCameraTest, ApproachesAtTheSamePaceWhateverTheStepLength) {
 }
 
 TEST(FollowCameraTest, WithoutTheStackListTheCameraStaysPut) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Runner
     tag: Player

@@ -4,7 +4,7 @@
 
 #include "camera/FixCam.h"
 #include "platform/render/Camera.h"
-#include "support/BehaviourScene.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
@@ -24,7 +24,7 @@ objects:
 
 // Steps until the object rests at `rest`; returns the number of steps that shook it. Every
 // shaking step must stay within `radius` of the rest position: offsets never add up.
-int ShakingSteps(bdtest::BehaviourScene& s, bd::SceneObject& o, bd::Vec3 rest, float radius) {
+int ShakingSteps(bdtest::SceneTestContext& s, bd::SceneObject& o, bd::Vec3 rest, float radius) {
   int shaking = 0;
   for (int i = 0; i < 200; ++i) {
     s.Steps(1);
@@ -47,7 +47,7 @@ TEST(FixCamTest, ShakesForItsDurationThenRestsAtItsPlace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fields);
-    bdtest::BehaviourScene s(ShakeRig(c.fields));
+    bdtest::SceneTestContext s(ShakeRig(c.fields));
     bd::SceneObject& o = s.Object("Rig/MainCamera");
     const float radius = s.Get<FixCam>("Rig/MainCamera").shakeAmount;
     EXPECT_EQ(ShakingSteps(s, o, {0, 1, -2}, radius), c.steps);
@@ -58,14 +58,14 @@ TEST(FixCamTest, ShakesForItsDurationThenRestsAtItsPlace) {
 }
 
 TEST(FixCamTest, NoAmountLeavesItAtRestWhileTheCountdownRuns) {
-  bdtest::BehaviourScene s(ShakeRig("shakeAmount: 0"));
+  bdtest::SceneTestContext s(ShakeRig("shakeAmount: 0"));
   s.Steps(10);
   EXPECT_EQ(s.Object("Rig/MainCamera").localPosition(), (bd::Vec3{0, 1, -2}));
   EXPECT_NEAR(s.Get<FixCam>("Rig/MainCamera").shakeDuration, 0.3f, 1e-5);
 }
 
 TEST(FixCamTest, ANegativeDurationCountsAsRestAndIsReset) {
-  bdtest::BehaviourScene s(ShakeRig("shakeDuration: 0"));
+  bdtest::SceneTestContext s(ShakeRig("shakeDuration: 0"));
   auto& shake = s.Get<FixCam>("Rig/MainCamera");
   bd::SceneObject& o = s.Object("Rig/MainCamera");
   shake.shakeDuration = -3;
@@ -76,7 +76,7 @@ TEST(FixCamTest, ANegativeDurationCountsAsRestAndIsReset) {
 }
 
 TEST(FixCamTest, ShakesAgainOnRequestAndTakesANewRestWhenReEnabled) {
-  bdtest::BehaviourScene s(ShakeRig("shakeDuration: 0"));
+  bdtest::SceneTestContext s(ShakeRig("shakeDuration: 0"));
   auto& shake = s.Get<FixCam>("Rig/MainCamera");
   bd::SceneObject& o = s.Object("Rig/MainCamera");
   s.Steps(3);
@@ -98,7 +98,7 @@ TEST(FixCamTest, ShakesAgainOnRequestAndTakesANewRestWhenReEnabled) {
 }
 
 TEST(FixCamTest, ShakesAnotherObjectWhenPointedAtIt) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Shaker
     components:
@@ -129,7 +129,7 @@ objects:
 }
 
 TEST(FixCam2Test, WidensAQuarterDegreeAFrameUpTo34AndPinsItsHeight) {
-  bdtest::BehaviourScene s(ZoomScene(30));
+  bdtest::SceneTestContext s(ZoomScene(30));
   const bd::Camera& cam = s.Get<bd::Camera>("MainCamera");
   s.Frames(15);
   EXPECT_FLOAT_EQ(cam.fieldOfView, 33.75f);
@@ -141,7 +141,7 @@ TEST(FixCam2Test, WidensAQuarterDegreeAFrameUpTo34AndPinsItsHeight) {
 }
 
 TEST(FixCam2Test, AWiderViewIsSetTo34OnTheFirstFrame) {
-  bdtest::BehaviourScene s(ZoomScene(60));
+  bdtest::SceneTestContext s(ZoomScene(60));
   s.Frames(1);
   EXPECT_FLOAT_EQ(s.Get<bd::Camera>("MainCamera").fieldOfView, 34);
 }

@@ -90,8 +90,8 @@ TEST(CubeRowTest, EachMemberGeneratesByItsTable) {
     std::set<int> used;
     for (uint64_t seed = 1; seed <= 50; ++seed) {
       bd::Random::Seed(seed);
-      LevelScene s(c.row, kCubes);
-      const auto& cubes = s.At("Row").children();
+      auto s = LevelScene(c.row, kCubes);
+      const auto& cubes = s.Object("Row").children();
       ASSERT_EQ(cubes.size(), c.cubes) << "seed " << seed;
       std::vector<int> templates;
       for (size_t i = 0; i < cubes.size(); ++i) {
@@ -112,13 +112,13 @@ TEST(CubeRowTest, EachMemberGeneratesByItsTable) {
 
 TEST(CubeRowTest, PickedRowsStartTheirPicksAfreshForEachGeneration) {
   bd::Random::Seed(12);
-  LevelScene s(Row("CubeRandomObstacl2", "CubeEmp: [C0, C1, C2, C3], numberOfCube: 3"), kCubes);
+  auto s = LevelScene(Row("CubeRandomObstacl2", "CubeEmp: [C0, C1, C2, C3], numberOfCube: 3"), kCubes);
   auto& row = s.Get<CubeRandomObstacl2>("Row");
   EXPECT_EQ(row.lastNumber1, 0);
   EXPECT_EQ(row.lastNumber2, 0);
-  s.At("Row").Send("ExampleCoroutine");
+  s.Object("Row").Send("ExampleCoroutine");
   s.engine().RunFrames(60);
-  const auto& cubes = s.At("Row").children();
+  const auto& cubes = s.Object("Row").children();
   ASSERT_EQ(cubes.size(), 6u);
   EXPECT_TRUE(ThreeApart({TemplateOf(*cubes[3]), TemplateOf(*cubes[4]), TemplateOf(*cubes[5])}));
 }
@@ -126,13 +126,13 @@ TEST(CubeRowTest, PickedRowsStartTheirPicksAfreshForEachGeneration) {
 TEST(CubeRowTest, ExampleCoroutineGeneratesOnceMoreAfterOneSecond) {
   levelPlayer::thelevel = 2;
   bd::Random::Seed(5);
-  LevelScene s(Row("CubeRandomObstacl1", "CubeEmp: [C0, C1, C2], numberOfCube: 3") +
+  auto s = LevelScene(Row("CubeRandomObstacl1", "CubeEmp: [C0, C1, C2], numberOfCube: 3") +
                    Row("CubeRandomFull", "", "", "FullRow"),
                kCubes);
-  bd::SceneObject& row = s.At("Row");
+  bd::SceneObject& row = s.Object("Row");
   ASSERT_EQ(row.children().size(), 2u);
   EXPECT_TRUE(row.Send("ExampleCoroutine"));
-  EXPECT_TRUE(s.At("FullRow").Send("ExampleCoroutine"));
+  EXPECT_TRUE(s.Object("FullRow").Send("ExampleCoroutine"));
   levelPlayer::thelevel = 7;
   s.engine().RunFrames(59);
   EXPECT_EQ(row.children().size(), 2u);
@@ -141,7 +141,7 @@ TEST(CubeRowTest, ExampleCoroutineGeneratesOnceMoreAfterOneSecond) {
   // A second set beside the first; the hand-laid row only takes the level again.
   EXPECT_EQ(row.children().size(), 4u);
   EXPECT_EQ(CubeRandomFull::thelevel2, 7);
-  EXPECT_TRUE(s.At("FullRow").children().empty());
+  EXPECT_TRUE(s.Object("FullRow").children().empty());
 }
 
 // A row at z = 200 with a pickup and a floor plane of its own.
@@ -165,11 +165,11 @@ TEST(CubeRowTest, RowsWakeAtTheirDistanceAndStayAwake) {
   levelPlayer::thelevel = 1;
   for (const Case& c : {Case{"CubeRandomFull", 60}, Case{"CubeRandomFullObs", 70}, Case{"CubeRandomObstacl1", 80}}) {
     SCOPED_TRACE(c.spawner);
-    LevelScene s(WakingRow(c.spawner));
-    bd::SceneObject& runner = s.At("Runner");
-    bd::SceneObject& row = s.At("Row");
-    bd::SceneObject& cube = s.At("Row/Cube");
-    bd::SceneObject& plane = s.At("Row/Plane");
+    auto s = LevelScene(WakingRow(c.spawner));
+    bd::SceneObject& runner = s.Object("Runner");
+    bd::SceneObject& row = s.Object("Row");
+    bd::SceneObject& cube = s.Object("Row/Cube");
+    bd::SceneObject& plane = s.Object("Row/Plane");
 
     runner.SetPosition({0, 0, 200 - c.distance - 0.01f});
     s.Steps(2);
@@ -211,25 +211,25 @@ TEST(CubeRowTest, SomeRowsNeverHide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    LevelScene s(c.row, kCubes);
-    s.At("Runner").SetPosition({0, 0, c.runnerZ});
+    auto s = LevelScene(c.row, kCubes);
+    s.Object("Runner").SetPosition({0, 0, c.runnerZ});
     for (int i = 0; i < 4; ++i) {
       s.Steps(1);
-      ASSERT_TRUE(s.At("Row/Cube").activeSelf()) << "step " << i;
+      ASSERT_TRUE(s.Object("Row/Cube").activeSelf()) << "step " << i;
     }
   }
   // The disabled spawner placed nothing either.
-  LevelScene s(cases[3].row, kCubes);
-  EXPECT_EQ(s.At("Row").children().size(), 2u);
+  auto s = LevelScene(cases[3].row, kCubes);
+  EXPECT_EQ(s.Object("Row").children().size(), 2u);
 }
 
 TEST(CubeRowTest, BelowLevelOneTheObstacleRowGeneratesNothingButStillHides) {
   levelPlayer::thelevel = 0;
-  LevelScene s(WakingRow("CubeRandomFullObs", "numberOfCube: 2, CubeEmp: [C0, C1]"), kCubes);
-  EXPECT_EQ(s.At("Row").children().size(), 2u);
+  auto s = LevelScene(WakingRow("CubeRandomFullObs", "numberOfCube: 2, CubeEmp: [C0, C1]"), kCubes);
+  EXPECT_EQ(s.Object("Row").children().size(), 2u);
   EXPECT_EQ(CubeRandomFullObs::thelevel2, 0);
   s.Steps(1);
-  EXPECT_FALSE(s.At("Row/Cube").activeSelf());
+  EXPECT_FALSE(s.Object("Row/Cube").activeSelf());
 }
 
 TEST(CubeRowTest, FaultsStopGenerationAndLeaveTheRowAsItIs) {
@@ -251,10 +251,10 @@ TEST(CubeRowTest, FaultsStopGenerationAndLeaveTheRowAsItIs) {
     SCOPED_TRACE(c.what);
     bd::Random::Seed(3);
     bd::LogCapture log;
-    LevelScene s(c.row, kCubes, c.runner);
+    auto s = LevelScene(c.row, kCubes, c.runner);
     s.Steps(3);
     EXPECT_TRUE(log.ContainsPrefix(c.logLine));
-    const auto& children = s.At("Row").children();
+    const auto& children = s.Object("Row").children();
     EXPECT_EQ(children.size(), c.cubes);
     for (const bd::SceneObject* child : children) EXPECT_TRUE(child->activeSelf());
   }
@@ -266,9 +266,9 @@ TEST(CubeRowTest, APickedRowShortOfTemplatesKeepsTheCubesBeforeTheFault) {
   for (uint64_t seed = 1; seed <= 10; ++seed) {
     bd::Random::Seed(seed);
     bd::LogCapture log;
-    LevelScene s(Row("CubeRandomObstacl3", "CubeEmp: [C0, C1, C2], numberOfCube: 3"), kCubes);
+    auto s = LevelScene(Row("CubeRandomObstacl3", "CubeEmp: [C0, C1, C2], numberOfCube: 3"), kCubes);
     EXPECT_TRUE(log.Contains("error in CubeRandomObstacl3.Started: index out of range CubeEmp[3] of 3"));
-    const auto& cubes = s.At("Row").children();
+    const auto& cubes = s.Object("Row").children();
     EXPECT_LT(cubes.size(), 3u);
     for (const bd::SceneObject* c : cubes) EXPECT_TRUE(c->name() == "C1" || c->name() == "C2");
     placed += cubes.size();

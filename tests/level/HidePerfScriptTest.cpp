@@ -37,10 +37,10 @@ TEST(HidePerfScriptTest, ShowsTheRendererOnceTheRunnerIsWithinTheLevelsDistance)
     for (const Case& c : {Case{1, 450}, Case{4, 450}, Case{5, 250}, Case{12, 250}}) {
       SCOPED_TRACE(std::string(watched) + ", level " + std::to_string(c.level));
       levelPlayer::thelevel = c.level;
-      LevelScene s(Decoration(std::string(watched) == "Runner" ? "" : watched));
+      auto s = LevelScene(Decoration(std::string(watched) == "Runner" ? "" : watched));
       // From here on only the builder's copy of the level should matter to the builder's watcher.
       if (std::string(watched) == "Builder") levelPlayer::thelevel = c.level < 5 ? 9 : 1;
-      bd::SceneObject& runner = s.At(watched);
+      bd::SceneObject& runner = s.Object(watched);
       const auto& rend = s.Get<bd::Renderer>("Tower");
       EXPECT_FALSE(rend.enabled());
 
@@ -60,7 +60,7 @@ TEST(HidePerfScriptTest, ShowsTheRendererOnceTheRunnerIsWithinTheLevelsDistance)
 
 TEST(HidePerfScriptTest, ADecorationWithoutARendererLogsAndStaysPut) {
   bd::LogCapture log;
-  LevelScene s(R"(
+  auto s = LevelScene(R"(
   - name: Tower
     components:
       - HidePerfScript:

@@ -2,21 +2,14 @@
 
 // A level scene in miniature for the level-generation tests: the parts every builder and
 // spawner reaches for (main camera, level labels, multiplier label, runner), plus whatever the
-// test adds, loaded from YAML and started headless.
+// test adds, started headless in the common test context.
 
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/GameSetup.h"
-#include "backends/yaml/SceneLoader.h"
-#include "platform/analytics/Analytics.h"
-#include "platform/scene/Engine.h"
-#include "platform/storage/Prefs.h"
 #include "progress/SaveSystem.h"
 #include "progress/levelPlayer.h"
+#include "support/SceneTestContext.h"
 
 namespace game::testing {
 
@@ -74,44 +67,22 @@ inline void SetLevel(int level) {
   levelPlayer::thelevel = level;
 }
 
-/// A started scene made of the base objects, `objects` and `templates` (YAML list items and map
+/// The scene text made of the base objects, `objects` and `templates` (YAML list items and map
 /// entries, indented by two spaces).
-class LevelScene {
- public:
-  explicit LevelScene(const std::string& objects, const std::string& templates = "", bool runner = true) {
-    bd::RegisterAllClasses(registry_);
-    std::string yaml = std::string("objects:") + kBaseObjects + (runner ? kRunner : "") + objects;
-    if (!templates.empty()) yaml += "\ntemplates:\n" + templates;
-    const bd::SceneLoadResult r = bd::SceneLoader(registry_).LoadString(yaml, "test.yaml");
-    for (const std::string& e : r.errors) ADD_FAILURE() << e;
-    engine_ = std::make_unique<bd::Engine>(bd::EngineServices{&prefs_, &analytics_, "/nonexistent"});
-    if (r.ok()) engine_->LoadScene(r.desc);
-  }
+inline std::string LevelSceneText(const std::string& objects, const std::string& templates = "", bool runner = true) {
+  std::string yaml = std::string("objects:") + kBaseObjects + (runner ? kRunner : "") + objects;
+  if (!templates.empty()) yaml += "\ntemplates:\n" + templates;
+  return yaml;
+}
 
-  bool loaded() const { return engine_->HasScene(); }
-  bd::Engine& engine() { return *engine_; }
-  bd::Scene& scene() { return engine_->scene(); }
-
-  /// The object at `path`, inactive ones included.
-  bd::SceneObject& At(const std::string& path) {
-    bd::SceneObject* o = scene().FindPath(path, true);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
-  template <typename T>
-  T& Get(const std::string& path) {
-    return At(path).Get<T>();
-  }
-
-  /// Runs physics steps (in headless frames: 6 frames are 5 steps).
-  void Steps(int steps) { engine_->RunFrames((steps * 6 + 4) / 5); }
-
- private:
-  bd::ClassRegistry registry_;
-  bd::MemoryPrefs prefs_;
-  bd::MemoryAnalytics analytics_;
-  std::unique_ptr<bd::Engine> engine_;
-};
+/// That scene, started in a test context without the game's frame systems (the builders and
+/// spawners alone). The random generator and the level stay as the test set them (Random::Seed,
+/// SetLevel), so a test can build the same scene under many seeds.
+inline bdtest::SceneTestContext LevelScene(const std::string& objects, const std::string& templates = "",
+                                           bool runner = true) {
+  return bdtest::SceneTestContext(LevelSceneText(objects, templates, runner),
+                                  {.gameSystems = false, .keepProcessState = true});
+}
 
 /// Names of the direct children of `o`, in order.
 inline std::vector<std::string> ChildNames(const bd::SceneObject& o) {

@@ -50,9 +50,9 @@ std::string SegmentTemplates() {
 }
 
 // The cube-row index each of the placed rows came from, in track order.
-std::vector<int> RowOrder(LevelScene& s) {
+std::vector<int> RowOrder(bdtest::SceneTestContext& s) {
   std::vector<int> order;
-  for (bd::SceneObject* seg : s.At("AllLevel").children()) {
+  for (bd::SceneObject* seg : s.Object("AllLevel").children()) {
     for (bd::SceneObject* row : seg->children()) {
       if (row->name().starts_with("Row")) order.push_back(std::stoi(row->name().substr(3)));
     }
@@ -64,7 +64,7 @@ TEST(RandomPlatTest, LevelOneBuildsTheFixedLayout) {
   SetLevel(1);
   bd::Random::Seed(7);
   bd::LogCapture log;
-  LevelScene s(LevelObject("[Seg, Final]", RowList(4)) + R"(
+  auto s = LevelScene(LevelObject("[Seg, Final]", RowList(4)) + R"(
   - name: AllLevel
     position: [5, 2, 7]
 )",
@@ -72,7 +72,7 @@ TEST(RandomPlatTest, LevelOneBuildsTheFixedLayout) {
   ASSERT_TRUE(s.loaded());
   EXPECT_TRUE(log.Contains("LE LEVEL EST : 1"));
 
-  bd::SceneObject& all = s.At("AllLevel");
+  bd::SceneObject& all = s.Object("AllLevel");
   EXPECT_EQ(all.position(), bd::Vec3(0, 0, -45));
   ASSERT_EQ(all.children().size(), 19u);
   for (int i = 0; i < 19; ++i) {
@@ -118,7 +118,7 @@ TEST(RandomPlatTest, ThreeRowTemplatesComeInTheOnlyOrderTheRuleAllows) {
   for (int i = 0; i < 18; ++i) expected.push_back((i % 3 + 2) % 3);  // 2, 0, 1, 2, 0, 1, ...
   for (uint64_t seed = 1; seed <= 20; ++seed) {
     bd::Random::Seed(seed);
-    LevelScene s(LevelObject("[Seg, Final]", RowList(3)) + "\n  - name: AllLevel\n",
+    auto s = LevelScene(LevelObject("[Seg, Final]", RowList(3)) + "\n  - name: AllLevel\n",
                  SegmentTemplates() + RowTemplates(3));
     ASSERT_EQ(RowOrder(s), expected) << "seed " << seed;
   }
@@ -130,7 +130,7 @@ TEST(RandomPlatTest, NoRowRepeatsEitherOfTheTwoBeforeIt) {
     std::vector<int> seen(templates, 0);
     for (uint64_t seed = 1; seed <= 60; ++seed) {
       bd::Random::Seed(seed * 1000 + templates);
-      LevelScene s(LevelObject("[Seg, Final]", RowList(templates)) + "\n  - name: AllLevel\n",
+      auto s = LevelScene(LevelObject("[Seg, Final]", RowList(templates)) + "\n  - name: AllLevel\n",
                    SegmentTemplates() + RowTemplates(templates));
       const std::vector<int> order = RowOrder(s);
       ASSERT_EQ(order.size(), 18u);
@@ -155,7 +155,7 @@ TEST(RandomPlatTest, TheRepaintComesAfterEveryRowIsPlacedAndBeforeAnyRowFillsIts
   bd::Random::Seed(3);
   // Each row holds a "bille" child of its own and, once its spawner runs, a generated "bille"
   // cube; only the first exists when the builder repaints.
-  LevelScene s(LevelObject("[Seg, Final]", "[Row, Row, Row, Row]") + R"(
+  auto s = LevelScene(LevelObject("[Seg, Final]", "[Row, Row, Row, Row]") + R"(
   - name: AllLevel
   - {name: Asleep, tag: bille, active: false, components: [{Renderer: }]}
 )",
@@ -204,16 +204,16 @@ TEST(RandomPlatTest, ALevelBelowOneBuildsNothingButTheDebugLine) {
   for (int level : {0, -4}) {
     SetLevel(level);
     bd::LogCapture log;
-    LevelScene s(LevelObject("[Seg, Final]", RowList(3)) + "\n  - name: AllLevel\n    position: [1, 2, 3]\n",
+    auto s = LevelScene(LevelObject("[Seg, Final]", RowList(3)) + "\n  - name: AllLevel\n    position: [1, 2, 3]\n",
                  SegmentTemplates() + RowTemplates(3));
     const std::string line = "LE LEVEL EST : " + std::to_string(level);
     EXPECT_TRUE(log.Contains(line));
-    EXPECT_TRUE(s.At("AllLevel").children().empty());
-    EXPECT_EQ(s.At("AllLevel").position(), bd::Vec3(1, 2, 3));
+    EXPECT_TRUE(s.Object("AllLevel").children().empty());
+    EXPECT_EQ(s.Object("AllLevel").position(), bd::Vec3(1, 2, 3));
     EXPECT_EQ(s.Get<RandomPlat>("Level").Space, 21);
     // The scheme was drawn all the same.
     EXPECT_EQ(s.scene().settings().fogColor, colorMat::kSky);
-    EXPECT_FALSE(s.At("Mult").activeSelf());
+    EXPECT_FALSE(s.Object("Mult").activeSelf());
     for (const std::string& l : log.lines()) EXPECT_FALSE(l.starts_with("error")) << l;
   }
 }
@@ -245,10 +245,10 @@ TEST(RandomPlatTest, MissingContentStopsTheBuildAndKeepsWhatWasPlaced) {
     SetLevel(1);
     bd::Random::Seed(11);
     bd::LogCapture log;
-    LevelScene s(LevelObject(c.spawnObjects, c.cubeEmp, c.allLevel) + "\n  - name: AllLevel\n", c.templates);
+    auto s = LevelScene(LevelObject(c.spawnObjects, c.cubeEmp, c.allLevel) + "\n  - name: AllLevel\n", c.templates);
     ASSERT_TRUE(s.loaded());
     EXPECT_TRUE(log.ContainsPrefix(c.logLine));
-    const bd::SceneObject& all = s.At("AllLevel");
+    const bd::SceneObject& all = s.Object("AllLevel");
     EXPECT_EQ(all.children().size(), c.segments);
     size_t rows = 0;
     for (const bd::SceneObject* seg : all.children()) rows += seg->name() == "Seg" ? seg->children().size() : 0;
@@ -259,7 +259,7 @@ TEST(RandomPlatTest, MissingContentStopsTheBuildAndKeepsWhatWasPlaced) {
 TEST(RandomPlatTest, WithoutAColourSchemeNothingIsBuilt) {
   SetLevel(1);
   bd::LogCapture log;
-  LevelScene s(R"(
+  auto s = LevelScene(R"(
   - name: Level
     components:
       - RandomPlat: {SpawnObjects: [Seg, Final], CubeEmp: [Row0, Row1, Row2], AllLevel: AllLevel}
@@ -267,7 +267,7 @@ TEST(RandomPlatTest, WithoutAColourSchemeNothingIsBuilt) {
 )",
                SegmentTemplates() + RowTemplates(3));
   EXPECT_TRUE(log.Contains("error in RandomPlat.Started: missing reference colorMat on Level"));
-  EXPECT_TRUE(s.At("AllLevel").children().empty());
+  EXPECT_TRUE(s.Object("AllLevel").children().empty());
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(colorMatTest, DrawsFourDistinctPaletteColoursAndPaintsSkyAndLabels) {
   for (uint64_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     bd::Random::Seed(seed);
-    LevelScene s(kScheme);
+    auto s = LevelScene(kScheme);
     colorMat& scheme = s.Get<colorMat>("Level");
     scheme.test();
 
@@ -60,8 +60,8 @@ TEST(colorMatTest, DrawsFourDistinctPaletteColoursAndPaintsSkyAndLabels) {
     EXPECT_EQ(scheme.batcolor1, bd::Rgba::FromBytes(57, 171, 255, 100));
     EXPECT_EQ(s.scene().settings().fogColor, scheme.batcolor1);
     EXPECT_EQ(bd::Camera::Main(s.scene())->backgroundColor, scheme.batcolor1);
-    EXPECT_FALSE(s.At("Mult").activeSelf());
-    EXPECT_FALSE(s.At("LevelP").activeSelf());
+    EXPECT_FALSE(s.Object("Mult").activeSelf());
+    EXPECT_FALSE(s.Object("LevelP").activeSelf());
     // The level label takes `dead`, the multiplier label `color`; both opaque.
     const auto& level = s.Get<bd::Label>("EndLevel2");
     const auto& mult = s.Get<bd::Label>("Mult");
@@ -100,7 +100,7 @@ TEST(colorMatTest, TheSkyLeavesThePaletteOnlyWhenItMatchesExactly) {
     bool probeDrawn = false;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
       bd::Random::Seed(seed);
-      LevelScene s(std::string(R"(
+      auto s = LevelScene(std::string(R"(
   - name: Level
     components:
       - levelPlayer: {EndLevel2: EndLevel2}
@@ -121,7 +121,7 @@ TEST(colorMatTest, TheSkyLeavesThePaletteOnlyWhenItMatchesExactly) {
 TEST(colorMatTest, APaletteTooShortStopsTheSchemeBeforeTheSkyIsPainted) {
   bd::Random::Seed(5);
   // Three colours, one of them the sky: two draws succeed, the third finds the list empty.
-  LevelScene s(R"(
+  auto s = LevelScene(R"(
   - name: Level
     components:
       - levelPlayer: {EndLevel2: EndLevel2}
@@ -133,15 +133,15 @@ TEST(colorMatTest, APaletteTooShortStopsTheSchemeBeforeTheSkyIsPainted) {
   const bd::Rgba fileFog = s.scene().settings().fogColor;
   bd::LogCapture log;
   // The flow may ask for the main colour by name; the answer has nowhere to go and nothing fails.
-  EXPECT_TRUE(s.At("Level").Send("ColorCube"));
-  EXPECT_TRUE(s.At("Level").Send("test"));
+  EXPECT_TRUE(s.Object("Level").Send("ColorCube"));
+  EXPECT_TRUE(s.Object("Level").Send("test"));
   EXPECT_TRUE(log.Contains("error in colorMat.test: index out of range EcolorList[0] of 0"));
   const colorMat& scheme = s.Get<colorMat>("Level");
   EXPECT_NE(scheme.color, bd::Rgba{});
   EXPECT_NE(scheme.badbille, bd::Rgba{});
   EXPECT_EQ(scheme.badbille1, bd::Rgba{});
   EXPECT_EQ(s.scene().settings().fogColor, fileFog);
-  EXPECT_TRUE(s.At("Mult").activeSelf());
+  EXPECT_TRUE(s.Object("Mult").activeSelf());
 }
 
 TEST(colorMatTest, LabelTintsAreOpaqueWhateverTheInputAlpha) {
@@ -157,7 +157,7 @@ TEST(colorMatTest, LabelTintsAreOpaqueWhateverTheInputAlpha) {
       {{1, 1, 1, 1}, {255, 255, 255, 255}, {102, 102, 102, 255}},
       {{0.5f, 0.3f, 1, 0.01f}, {166, 130, 255, 255}, {51, 31, 102, 255}},
   };
-  LevelScene s(kScheme);
+  auto s = LevelScene(kScheme);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::vector<float>{c.in.r, c.in.g, c.in.b, c.in.a}));
     s.Get<levelPlayer>("Level").PaintLevel(c.in);
@@ -187,7 +187,7 @@ const char* kSwitchScene = R"(
   - {name: Hidden, tag: bille, active: false, components: [{Renderer: {color: [9, 9, 9, 255]}}]}
 )";
 
-bd::Rgba ColorOf(LevelScene& s, const std::string& path) {
+bd::Rgba ColorOf(bdtest::SceneTestContext& s, const std::string& path) {
   return s.Get<bd::Renderer>(path).sharedMaterial().color();
 }
 
@@ -206,7 +206,7 @@ TEST(colorMatTest, ApplyColorDarkensTheBodyAndTheSwitchesLightenIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sw);
     bd::Random::Seed(9);
-    LevelScene s(kSwitchScene);
+    auto s = LevelScene(kSwitchScene);
     colorMat& scheme = s.Get<colorMat>("Level");
     scheme.test();
     scheme.ApplyColor();
@@ -216,22 +216,22 @@ TEST(colorMatTest, ApplyColorDarkensTheBodyAndTheSwitchesLightenIt) {
     EXPECT_EQ(ColorOf(s, "Bad1"), scheme.badbille1);
     EXPECT_EQ(ColorOf(s, "Roller"), bd::Rgba::White());  // ApplyColor leaves rollers alone
 
-    s.At("Level").FindComponent(c.sw)->SetEnabled(true);
+    s.Object("Level").FindComponent(c.sw)->SetEnabled(true);
     s.engine().RunFrames(1);
     const bd::Rgba switched = scheme.*c.role;
     EXPECT_EQ(ColorOf(s, "Body"), bd::Rgba::Lerp(switched, bd::Rgba::White(), 0.1f));
     EXPECT_EQ(ColorOf(s, "Roller"), bd::Rgba::Lerp(switched, bd::Rgba::White(), 0.05f));
-    EXPECT_EQ(s.At("Good").tag(), c.goodTag);
-    EXPECT_EQ(s.At("Bad").tag(), c.badTag);
-    EXPECT_EQ(s.At("Bad1").tag(), c.bad1Tag);
+    EXPECT_EQ(s.Object("Good").tag(), c.goodTag);
+    EXPECT_EQ(s.Object("Bad").tag(), c.badTag);
+    EXPECT_EQ(s.Object("Bad1").tag(), c.bad1Tag);
     // An object switched off at the time keeps its tag and colour.
-    EXPECT_EQ(s.At("Hidden").tag(), "bille");
+    EXPECT_EQ(s.Object("Hidden").tag(), "bille");
     EXPECT_EQ(ColorOf(s, "Hidden").ToBytes(), (bd::Rgba8{9, 9, 9, 255}));
   }
 }
 
 TEST(colorMatTest, ASelfColouringPickupPaintsOnlyItsOwnMaterial) {
-  LevelScene s(R"(
+  auto s = LevelScene(R"(
   - name: Spawner
     components:
       - CubeRandomObstacl3: {numberOfCube: 2, CubeEmp: [Plain, Tinted, Tinted, Plain]}
@@ -248,7 +248,7 @@ TEST(colorMatTest, ASelfColouringPickupPaintsOnlyItsOwnMaterial) {
       - PickUpStackColor: {pickUpColor: [61, 188, 85, 100]}
 )");
   int tinted = 0;
-  for (bd::SceneObject* cube : s.At("Spawner").children()) {
+  for (bd::SceneObject* cube : s.Object("Spawner").children()) {
     const bd::Rgba8 c = cube->Get<bd::Renderer>().sharedMaterial().color().ToBytes();
     if (cube->name() == "Tinted") {
       ++tinted;
@@ -262,7 +262,7 @@ TEST(colorMatTest, ASelfColouringPickupPaintsOnlyItsOwnMaterial) {
 
 TEST(colorMatTest, AColourTagWithoutARendererStopsThePaintThere) {
   bd::Random::Seed(2);
-  LevelScene s(R"(
+  auto s = LevelScene(R"(
   - name: Level
     components:
       - levelPlayer: {EndLevel2: EndLevel2}
@@ -274,7 +274,7 @@ TEST(colorMatTest, AColourTagWithoutARendererStopsThePaintThere) {
   colorMat& scheme = s.Get<colorMat>("Level");
   scheme.test();
   bd::LogCapture log;
-  s.At("Level").Send("ApplyColor");
+  s.Object("Level").Send("ApplyColor");
   EXPECT_TRUE(log.Contains("error in colorMat.ApplyColor: missing reference Renderer on Bare"));
   EXPECT_EQ(ColorOf(s, "First"), scheme.color);
   EXPECT_EQ(ColorOf(s, "Later"), bd::Rgba::White());

@@ -62,8 +62,8 @@ const char* kTemplates = R"(
   Full: {}
 )";
 
-std::vector<bd::SceneObject*> Placed(LevelScene& s, const std::string& group) {
-  return s.At(group).children();
+std::vector<bd::SceneObject*> Placed(bdtest::SceneTestContext& s, const std::string& group) {
+  return s.Object(group).children();
 }
 
 bool Whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
@@ -75,7 +75,7 @@ TEST(randombilleTest, BallsAndObstaclesFollowTheSlotTablesAtEveryLevel) {
       SCOPED_TRACE("level " + std::to_string(level) + ", seed " + std::to_string(seed));
       levelPlayer::thelevel = level;
       bd::Random::Seed(seed);
-      LevelScene s(Spawner(20, 19), kTemplates);
+      auto s = LevelScene(Spawner(20, 19), kTemplates);
 
       int ball = 0;
       std::map<int, std::string> obstacleBySlot;
@@ -126,7 +126,7 @@ TEST(randombilleTest, BallsAndObstaclesFollowTheSlotTablesAtEveryLevel) {
           EXPECT_GE(level, 10) << "slots " << slotNumber << ", " << slotNumber + 1;
         }
       }
-      EXPECT_TRUE(s.At("Elsewhere").children().empty());
+      EXPECT_TRUE(s.Object("Elsewhere").children().empty());
     }
     if (level >= 10) {
       EXPECT_TRUE(adjacentSides) << "kind 2 never placed at level " << level;
@@ -143,7 +143,7 @@ TEST(randombilleTest, ObstacleKindsNeverRepeatAndAnEmptySlotEndsAtLevelTen) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     levelPlayer::thelevel = c.level;
     bd::Random::Seed(uint64_t(c.level));
-    LevelScene s(Spawner(0, 0), kTemplates);
+    auto s = LevelScene(Spawner(0, 0), kTemplates);
     auto& spawner = s.Get<randombille>("Billes");
     std::map<int, int> seen;
     int previous = spawner.lastNumber;
@@ -165,7 +165,7 @@ TEST(randombilleTest, ObstacleKindsNeverRepeatAndAnEmptySlotEndsAtLevelTen) {
 TEST(randombilleTest, BallLanesNeverRepeatAndBoundTheOffset) {
   levelPlayer::thelevel = 1;
   bd::Random::Seed(4);
-  LevelScene s(Spawner(0, 0), kTemplates);
+  auto s = LevelScene(Spawner(0, 0), kTemplates);
   auto& spawner = s.Get<randombille>("Billes");
   std::map<int, int> seen;
   int previous = 0;
@@ -201,7 +201,7 @@ TEST(randombilleTest, BallLanesNeverRepeatAndBoundTheOffset) {
 TEST(randombilleTest, PastTheLayoutBallsAndObstaclesGoToTheRootAtZeroZ) {
   levelPlayer::thelevel = 10;  // every drawn kind is placed
   bd::Random::Seed(8);
-  LevelScene s(Spawner(22, 21), kTemplates);
+  auto s = LevelScene(Spawner(22, 21), kTemplates);
   int atRoot = 0, ballsAtRoot = 0;
   for (bd::SceneObject* o : s.scene().roots()) {
     if (o->name() != "Side" && o->name() != "Full" && o->name()[0] != 'B') continue;
@@ -217,9 +217,9 @@ TEST(randombilleTest, PastTheLayoutBallsAndObstaclesGoToTheRootAtZeroZ) {
 TEST(randombilleTest, WithNothingToPlaceOnlyTheDebugLineIsWritten) {
   levelPlayer::thelevel = 6;
   bd::LogCapture log;
-  LevelScene s(Spawner(0, 0), kTemplates);
+  auto s = LevelScene(Spawner(0, 0), kTemplates);
   EXPECT_EQ(log.lines(), std::vector<std::string>{"LE LEVEL EST : 6"});
-  for (const char* g : {"G1", "G2", "G3", "G4"}) EXPECT_TRUE(s.At(g).children().empty());
+  for (const char* g : {"G1", "G2", "G3", "G4"}) EXPECT_TRUE(s.Object(g).children().empty());
   EXPECT_EQ(randombille::thelevel2, 6);
 }
 
@@ -228,17 +228,17 @@ TEST(randombilleTest, MissingContentStopsThePlacingAndKeepsWhatWasPlaced) {
   {
     SCOPED_TRACE("no ball templates");
     bd::LogCapture log;
-    LevelScene s(Spawner(3, 19, "[]"), kTemplates);
+    auto s = LevelScene(Spawner(3, 19, "[]"), kTemplates);
     EXPECT_TRUE(log.Contains("error in randombille.Started: index out of range SpawnObjects[0] of 0"));
-    for (const char* g : {"G1", "G2", "G3", "G4"}) EXPECT_TRUE(s.At(g).children().empty());
+    for (const char* g : {"G1", "G2", "G3", "G4"}) EXPECT_TRUE(s.Object(g).children().empty());
   }
   {
     SCOPED_TRACE("no second group");
     bd::LogCapture log;
-    LevelScene s(Spawner(10, 19, "[B0, B1, B2]", ""), kTemplates);
+    auto s = LevelScene(Spawner(10, 19, "[B0, B1, B2]", ""), kTemplates);
     EXPECT_TRUE(log.Contains("error in randombille.Started: missing reference bille2"));
-    EXPECT_EQ(s.At("G1").children().size(), 5u);
-    EXPECT_TRUE(s.At("G3").children().empty());
+    EXPECT_EQ(s.Object("G1").children().size(), 5u);
+    EXPECT_TRUE(s.Object("G3").children().empty());
     // The sixth ball was made before its group was looked for; it stays at the root.
     int strays = 0;
     for (bd::SceneObject* o : s.scene().roots()) strays += o->name()[0] == 'B' && o->name() != "Billes";
@@ -248,13 +248,13 @@ TEST(randombilleTest, MissingContentStopsThePlacingAndKeepsWhatWasPlaced) {
 
 TEST(randombilleTest, DestroyThisShitRemovesActiveBonusObjectsOnly) {
   levelPlayer::thelevel = 1;
-  LevelScene s(Spawner(0, 0) + R"(
+  auto s = LevelScene(Spawner(0, 0) + R"(
   - {name: Bonus1, tag: BonusColor}
   - {name: Bonus2, tag: BonusColor, children: [{name: Inner}]}
   - {name: Off, tag: BonusColor, active: false}
 )",
                kTemplates);
-  EXPECT_TRUE(s.At("Billes").Send("DestroyThisShit"));
+  EXPECT_TRUE(s.Object("Billes").Send("DestroyThisShit"));
   s.engine().RunFrames(1);
   EXPECT_EQ(s.scene().FindPath("Bonus1", true), nullptr);
   EXPECT_EQ(s.scene().FindPath("Inner", true), nullptr);

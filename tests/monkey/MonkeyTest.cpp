@@ -23,7 +23,7 @@
 #include "platform/input/TouchInput.h"
 #include "platform/storage/Prefs.h"
 #include "progress/GameStatus.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
@@ -133,7 +133,7 @@ TEST(MonkeyTest, RandomTouchesAcrossMenusShopAndRunsKeepTheBooks) {
     books.SetInt("Diamsus", start);
     books.earned = 0;
     books.earnings = 0;
-    bdtest::HeadlessGame game(seed, books);
+    bdtest::SceneTestContext game({.seed = seed, .store = &books});
     game.LoadLevel();
     bd::TouchInput& input = *game.engine().FindSystem<bd::TouchInput>();
     std::mt19937_64 rng(seed * 7919);

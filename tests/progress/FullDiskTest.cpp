@@ -15,7 +15,7 @@
 #include "platform/core/Notice.h"
 #include "platform/storage/Files.h"
 #include "progress/Player.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 #include "support/SmallDisk.h"
 
 namespace game {
@@ -23,7 +23,7 @@ namespace {
 
 const std::string kFull = "Progress can't be saved: the disk is full";
 
-std::vector<std::string> LevelLabels(bdtest::HeadlessGame& game) {
+std::vector<std::string> LevelLabels(bdtest::SceneTestContext& game) {
   return {game.Text("StartLevelText"), game.Text("EndLevelText"), game.Text("EndLevel2")};
 }
 
@@ -34,7 +34,7 @@ int SavedLevel(const std::string& path) {
 }
 
 TEST(FullDiskTest, ALevelWonOnAFullDiskIsToldAndStoredOnceThereIsRoom) {
-  bdtest::HeadlessGame game;
+  bdtest::SceneTestContext game;
   bdtest::SmallDisk disk(game.dataDir.path(), 256 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small disk here: " << disk.why();
   game.LoadLevel();

@@ -9,12 +9,12 @@
 #include "platform/scene/Value.h"
 #include "progress/Player.h"
 #include "progress/levelPlayer.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
-using bdtest::HeadlessGame;
+using bdtest::SceneTestContext;
 using Store = std::map<std::string, int>;
 
 // Just the hub and the labels it writes at start; the greyed kick button is there only when asked
@@ -51,7 +51,7 @@ std::map<std::string, std::string> Fields(const GameStatus& hub) {
 }
 
 TEST(GameStatusStartTest, FirstLaunchStoresOnlyTheKickLevelAndTheChosenSkin) {
-  HeadlessGame game;
+  SceneTestContext game;
   game.LoadLevel();
   const GameStatus& hub = game.Hub();
 
@@ -85,9 +85,9 @@ TEST(GameStatusStartTest, FirstLaunchStoresOnlyTheKickLevelAndTheChosenSkin) {
 TEST(GameStatusStartTest, TopKickLevelShowsMaxOnlyWhenTheGreyButtonIsSet) {
   for (bool withGreyButton : {true, false}) {
     SCOPED_TRACE(withGreyButton ? "grey button set" : "grey button unset");
-    HeadlessGame game;
+    SceneTestContext game;
     game.prefs.SetInt("Kicklvl", 10);
-    game.LoadYaml(KickOnlyScene(withGreyButton));
+    game.Load(KickOnlyScene(withGreyButton));
 
     EXPECT_EQ(game.Text("KickTxt2"), "LVL 10");
     EXPECT_EQ(game.Text("KickTxtgris2"), "LVL 10");
@@ -95,7 +95,7 @@ TEST(GameStatusStartTest, TopKickLevelShowsMaxOnlyWhenTheGreyButtonIsSet) {
     EXPECT_EQ(game.Text("Maxgris"), withGreyButton ? "MAX" : "as the scene left it");
   }
   // The shipped scene sets the grey button.
-  HeadlessGame game;
+  SceneTestContext game;
   game.prefs.SetInt("Kicklvl", 10);
   game.LoadLevel();
   EXPECT_EQ(game.Text("Maxgris"), "MAX");
@@ -119,7 +119,7 @@ TEST(GameStatusStartTest, OnlyAStoredZeroIsReplacedOtherValuesAreUsedAsRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HeadlessGame game;
+    SceneTestContext game;
     if (c.kick) game.prefs.SetInt("Kicklvl", *c.kick);
     if (c.skin) game.prefs.SetInt("SkinsChoose", *c.skin);
     game.LoadLevel();
@@ -137,7 +137,7 @@ TEST(GameStatusStartTest, OnlyAStoredZeroIsReplacedOtherValuesAreUsedAsRead) {
 }
 
 TEST(GameStatusStartTest, LoadsEveryMirroredValueFromTheStore) {
-  HeadlessGame game;
+  SceneTestContext game;
   const Store stored = {{"Diamsus", 1234}, {"Kicklvl", 3},  {"SkinsChoose", 5}, {"VOLax", 1},
                         {"FLICax", 0},     {"OLEax", 1},    {"SUITax", 1},      {"PRISONax", 0},
                         {"BOXax", 1},      {"FLOXax", 0},   {"SURPRISEax", 1}};
@@ -157,7 +157,7 @@ TEST(GameStatusStartTest, LoadsEveryMirroredValueFromTheStore) {
 }
 
 TEST(GameStatusLoadPrefsTest, RunningTwiceGivesWhatRunningOnceGives) {
-  HeadlessGame game;
+  SceneTestContext game;
   for (const auto& [k, v] : Store{{"Diamsus", 4321}, {"Kicklvl", 7}, {"SkinsChoose", 3}, {"FLICax", 1}}) {
     game.prefs.SetInt(k, v);
   }
@@ -178,7 +178,7 @@ TEST(GameStatusLoadPrefsTest, RunningTwiceGivesWhatRunningOnceGives) {
 }
 
 TEST(GameStatusLoadPrefsTest, LeavesSkinOneAndTheDiamondCounterAlone) {
-  HeadlessGame game;
+  SceneTestContext game;
   game.prefs.SetInt("Diamsus", 100);
   game.LoadLevel();
   GameStatus& hub = game.Hub();
@@ -195,7 +195,7 @@ TEST(GameStatusLoadPrefsTest, LeavesSkinOneAndTheDiamondCounterAlone) {
 }
 
 TEST(GameStatusProgressionTest, EventsCarryTheLevelCounter) {
-  HeadlessGame game;
+  SceneTestContext game;
   bdtest::WriteBytes(game.SavePath(), EncodePlayer(Player(12), kGameLibraryName));
   game.LoadLevel();
   ASSERT_EQ(levelPlayer::thelevel, 12);
@@ -224,7 +224,7 @@ TEST(GameStatusProgressionTest, EventsCarryTheLevelCounter) {
 }
 
 TEST(GameStatusProgressionTest, TheHubOfTheNewSceneReplacesTheOldOne) {
-  HeadlessGame game;
+  SceneTestContext game;
   game.LoadLevel();
   game.Call("GameStatus", "GAStart");
   GameStatus::instance = nullptr;

@@ -11,12 +11,12 @@
 #include "progress/Player.h"
 #include "progress/SaveSystem.h"
 #include "progress/levelPlayer.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
-using bdtest::HeadlessGame;
+using bdtest::SceneTestContext;
 using Bytes = std::vector<uint8_t>;
 
 // A save file as another writer of the same record format would produce it, written out byte by
@@ -64,18 +64,18 @@ struct SaveBytes {
   }
 };
 
-std::vector<std::string> LevelLabels(HeadlessGame& game) {
+std::vector<std::string> LevelLabels(SceneTestContext& game) {
   return {game.Text("StartLevelText"), game.Text("EndLevelText"), game.Text("EndLevel2")};
 }
 
-std::optional<int> SavedLevel(HeadlessGame& game) {
+std::optional<int> SavedLevel(SceneTestContext& game) {
   const std::optional<Player> p = DecodePlayer(bdtest::ReadBytes(game.SavePath()));
   if (!p) return std::nullopt;
   return p->level();
 }
 
 TEST(LevelStartTest, FirstLaunchWritesLevelOneAndShowsIt) {
-  HeadlessGame game;
+  SceneTestContext game;
   game.LoadLevel();
 
   ASSERT_TRUE(std::filesystem::exists(game.SavePath()));
@@ -97,7 +97,7 @@ TEST(LevelStartTest, FirstLaunchWritesLevelOneAndShowsIt) {
 }
 
 TEST(LevelStartTest, CompletingALevelTakesEffectAtTheNextStart) {
-  HeadlessGame game;
+  SceneTestContext game;
   game.LoadLevel();
   game.Call("Level", "saveLevelPlusUn");
 
@@ -138,7 +138,7 @@ TEST(LevelStartTest, StoredLevelsArePublishedAsRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    HeadlessGame game;
+    SceneTestContext game;
     bdtest::WriteBytes(game.SavePath(), EncodePlayer(Player(c.level), kGameLibraryName));
     game.LoadLevel();
     EXPECT_EQ(LevelLabels(game), c.labels);
@@ -167,7 +167,7 @@ TEST(LevelStartTest, FilesFromOtherWritersLoad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HeadlessGame game;
+    SceneTestContext game;
     bdtest::WriteBytes(game.SavePath(), c.bytes);
     game.LoadLevel();
     EXPECT_EQ(LevelLabels(game), (std::vector<std::string>{"7", "8", "7"}));
@@ -209,7 +209,7 @@ TEST(LevelStartTest, DamagedOrForeignFilesCountAsNoSaveAndAreRewrittenWithLevelO
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HeadlessGame game;
+    SceneTestContext game;
     bdtest::WriteBytes(game.SavePath(), c.bytes);
     game.LoadLevel();
     EXPECT_EQ(LevelLabels(game), (std::vector<std::string>{"1", "2", "1"}));
@@ -220,7 +220,7 @@ TEST(LevelStartTest, DamagedOrForeignFilesCountAsNoSaveAndAreRewrittenWithLevelO
 }
 
 TEST(LevelStartTest, ADamagedFileAfterARestartKeepsTheLevelOfThisProcess) {
-  HeadlessGame game;
+  SceneTestContext game;
   bdtest::WriteBytes(game.SavePath(), EncodePlayer(Player(5), kGameLibraryName));
   game.LoadLevel();
   ASSERT_EQ(LevelLabels(game), (std::vector<std::string>{"5", "6", "5"}));
@@ -238,7 +238,7 @@ TEST(LevelStartTest, ADamagedFileAfterARestartKeepsTheLevelOfThisProcess) {
 
 TEST(LevelStartTest, AFailedWriteIsToldOnceAndTriedAgainAtTheNextStart) {
   // A directory where the file belongs can be neither read nor replaced.
-  HeadlessGame game;
+  SceneTestContext game;
   std::filesystem::create_directory(game.SavePath());
   game.LoadLevel();
   EXPECT_EQ(LevelLabels(game), (std::vector<std::string>{"1", "2", "1"}));
@@ -263,7 +263,7 @@ TEST(LevelStartTest, AFailedWriteIsToldOnceAndTriedAgainAtTheNextStart) {
 }
 
 TEST(LevelStartTest, StaleTemporariesOfAKilledWriterAreRemovedAtStart) {
-  HeadlessGame game;
+  SceneTestContext game;
   // A pid that cannot be running (above the kernel's limit) and one that is (ours: a predecessor
   // that had it), next to a file that is not ours.
   bdtest::WriteBytes(game.SavePath() + ".tmp.99999999.0", {1, 2, 3});
@@ -277,8 +277,8 @@ TEST(LevelStartTest, StaleTemporariesOfAKilledWriterAreRemovedAtStart) {
 }
 
 TEST(LevelStartTest, AFileThatCannotBeWrittenLeavesNoErrorLine) {
-  HeadlessGame game;
-  game.LoadYaml(R"(
+  SceneTestContext game;
+  game.Load(R"(
 objects:
   - name: Level
     components:

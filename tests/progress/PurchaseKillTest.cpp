@@ -17,7 +17,7 @@
 
 #include "backends/sqlite/SqlitePrefs.h"
 #include "progress/GameStatus.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
@@ -72,7 +72,7 @@ class KillingPrefs : public bd::Prefs {
   try {
     auto disk = bd::SqlitePrefs::Open(path);
     KillingPrefs prefs(*disk, killAt);
-    bdtest::HeadlessGame game(7, prefs);
+    bdtest::SceneTestContext game({.seed = 7, .store = &prefs});
     game.LoadLevel();
     const char ready = 'r';
     if (::write(readyFd, &ready, 1) != 1) ::_exit(2);

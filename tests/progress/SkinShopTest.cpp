@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "progress/GameStatus.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
-using bdtest::HeadlessGame;
+using bdtest::SceneTestContext;
 using Store = std::map<std::string, int>;
 
 // Skin number to the base name of its objects; skin n's key is the name followed by "ax".
@@ -25,16 +25,16 @@ std::string Variant(int skin, int variant) {
 
 // The shipped level with its shop open, as the menu's shop button leaves it (the shop's objects
 // only show while it is open).
-void LoadWithShopOpen(HeadlessGame& game) {
+void LoadWithShopOpen(SceneTestContext& game) {
   game.LoadLevel();
   game.Object("Menu/Shop").SetActive(true);
 }
 
-void Own(HeadlessGame& game, std::initializer_list<int> skins) {
+void Own(SceneTestContext& game, std::initializer_list<int> skins) {
   for (int s : skins) game.prefs.SetInt(Key(s), 1);
 }
 
-std::set<int> OwnedInStore(HeadlessGame& game) {
+std::set<int> OwnedInStore(SceneTestContext& game) {
   std::set<int> owned;
   for (int s = 2; s <= 9; ++s) {
     if (game.prefs.GetInt(Key(s)) == 1) owned.insert(s);
@@ -44,7 +44,7 @@ std::set<int> OwnedInStore(HeadlessGame& game) {
 
 // The shop as the player sees it: variant 4 for owned skins and 3 for the rest, and variants 1, 2
 // and 5 for the chosen skin only.
-void ExpectShopShows(HeadlessGame& game, const std::set<int>& owned, int chosen) {
+void ExpectShopShows(SceneTestContext& game, const std::set<int>& owned, int chosen) {
   for (int s = 1; s <= 9; ++s) {
     SCOPED_TRACE(kSkinName[s]);
     const bool isOwned = s == 1 || owned.count(s);
@@ -55,7 +55,7 @@ void ExpectShopShows(HeadlessGame& game, const std::set<int>& owned, int chosen)
 }
 
 TEST(SkinShopTest, EmptyStoreShowsOnlySkinOneOwnedAndNoWayToBuy) {
-  HeadlessGame game;
+  SceneTestContext game;
   LoadWithShopOpen(game);
   game.Call("GameStatus", "ActDesacShop");
   ExpectShopShows(game, {}, 1);
@@ -66,7 +66,7 @@ TEST(SkinShopTest, EmptyStoreShowsOnlySkinOneOwnedAndNoWayToBuy) {
 TEST(SkinShopTest, TheBuyButtonNeedsFiveThousandDiamonds) {
   for (int balance : {0, 4999, 5000, 80000}) {
     SCOPED_TRACE(balance);
-    HeadlessGame game;
+    SceneTestContext game;
     game.prefs.SetInt("Diamsus", balance);
     LoadWithShopOpen(game);
     game.Call("GameStatus", "ActDesacShop");
@@ -76,7 +76,7 @@ TEST(SkinShopTest, TheBuyButtonNeedsFiveThousandDiamonds) {
 }
 
 TEST(SkinShopTest, BuyingGivesOneRandomSkinForFiveThousand) {
-  HeadlessGame game;
+  SceneTestContext game;
   game.prefs.SetInt("Diamsus", 5000);
   LoadWithShopOpen(game);
   game.Call("GameStatus", "ActDesacShop");
@@ -105,7 +105,7 @@ TEST(SkinShopTest, BuyingGivesOneRandomSkinForFiveThousand) {
 }
 
 TEST(SkinShopTest, BuyingDoesNotCheckTheBalance) {
-  HeadlessGame game;
+  SceneTestContext game;
   game.prefs.SetInt("Diamsus", 1200);
   LoadWithShopOpen(game);
   game.Call("GameStatus", "BuyNewSkin");
@@ -115,7 +115,7 @@ TEST(SkinShopTest, BuyingDoesNotCheckTheBalance) {
 }
 
 TEST(SkinShopTest, TheLastSkinMissingIsTheOneBought) {
-  HeadlessGame game;
+  SceneTestContext game;
   game.prefs.SetInt("Diamsus", 5000);
   Own(game, {2, 3, 4, 5, 7, 8, 9});
   LoadWithShopOpen(game);
@@ -125,7 +125,7 @@ TEST(SkinShopTest, TheLastSkinMissingIsTheOneBought) {
 }
 
 TEST(SkinShopTest, WithEverySkinOwnedNothingIsSold) {
-  HeadlessGame game;
+  SceneTestContext game;
   game.prefs.SetInt("Diamsus", 20000);
   Own(game, {2, 3, 4, 5, 6, 7, 8, 9});
   LoadWithShopOpen(game);
@@ -156,7 +156,7 @@ TEST(SkinShopTest, OnlyOwnedSkinsCanBeChosen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choose);
-    HeadlessGame game;
+    SceneTestContext game;
     game.prefs.SetInt("SkinsChoose", 3);
     Own(game, {3, 5});
     LoadWithShopOpen(game);
@@ -179,7 +179,7 @@ TEST(SkinShopTest, TheRunnerWearsTheChosenSkinAtStart) {
   const Case cases[] = {{7, "BOX"}, {1, "BTP"}, {2, "VOL"}, {3, "FLIC"}, {9, "SURPRISE"}, {12, nullptr}, {-4, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    HeadlessGame game;
+    SceneTestContext game;
     game.prefs.SetInt("SkinsChoose", c.stored);
     LoadWithShopOpen(game);
     for (int s = 1; s <= 9; ++s) {
@@ -195,7 +195,7 @@ TEST(SkinShopTest, TheRunnerWearsTheChosenSkinAtStart) {
 }
 
 TEST(SkinShopTest, ANewChoiceReachesTheRunnerAtTheNextStart) {
-  HeadlessGame game;
+  SceneTestContext game;
   Own(game, {7});
   LoadWithShopOpen(game);
   game.Call("GameStatus", "ActDesacShop");
@@ -212,7 +212,7 @@ TEST(SkinShopTest, ANewChoiceReachesTheRunnerAtTheNextStart) {
 // The draw retries owned skins, so each skin still to buy is equally likely. Loose bounds: with a
 // fixed seed this is deterministic, and the bounds are many deviations wide.
 TEST(SkinShopTest, TheSkinBoughtIsUniformOverThoseNotOwned) {
-  HeadlessGame game(2024);
+  SceneTestContext game({.seed = 2024});
   Own(game, {3, 6});
   LoadWithShopOpen(game);
   game.Call("GameStatus", "ActDesacShop");  // the hub now counts 3 and 6 as owned

@@ -5,16 +5,16 @@
 
 #include "progress/GameStatus.h"
 #include "progress/ScoreDiams.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
-using bdtest::HeadlessGame;
+using bdtest::SceneTestContext;
 using Store = std::map<std::string, int>;
 
 // The level scene with a kick level and a balance already stored.
-void Start(HeadlessGame& game, int kick, int diamonds) {
+void Start(SceneTestContext& game, int kick, int diamonds) {
   game.prefs.SetInt("Kicklvl", kick);
   game.prefs.SetInt("Diamsus", diamonds);
   game.LoadLevel();
@@ -40,7 +40,7 @@ TEST(KickUpgradeTest, PurchaseAtTheEdgesOfThePriceAndTheTopLevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HeadlessGame game;
+    SceneTestContext game;
     Start(game, c.kick, c.diamonds);
     game.Call("GameStatus", "SaveKicklvl");
 
@@ -56,7 +56,7 @@ TEST(KickUpgradeTest, PurchaseAtTheEdgesOfThePriceAndTheTopLevel) {
 }
 
 TEST(KickUpgradeTest, AtTheTopAFurtherPurchaseChangesNothing) {
-  HeadlessGame game;
+  SceneTestContext game;
   Start(game, 9, 6500);
   game.Call("GameStatus", "SaveKicklvl");
   const Store afterFirst = game.prefs.All();
@@ -71,7 +71,7 @@ TEST(KickUpgradeTest, AtTheTopAFurtherPurchaseChangesNothing) {
 }
 
 TEST(KickUpgradeTest, TheWholeClimbCostsThePriceTable) {
-  HeadlessGame game;
+  SceneTestContext game;
   Start(game, 1, 23700);
   const int prices[] = {500, 700, 1000, 1500, 2000, 3000, 4000, 5000, 6000};
   int balance = 23700;
@@ -106,7 +106,7 @@ TEST(KickUpgradeTest, RefreshShowsThePriceOnlyWhenItCanBePaid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.kick << ", balance " << c.diamonds);
-    HeadlessGame game;
+    SceneTestContext game;
     Start(game, c.kick, 0);
     game.Object("KickTextgris").Get<bd::Label>().text = "untouched";
     game.prefs.SetInt("Diamsus", c.diamonds);  // earned since the panel was last drawn
@@ -119,7 +119,7 @@ TEST(KickUpgradeTest, RefreshShowsThePriceOnlyWhenItCanBePaid) {
 TEST(DiamondCounterTest, AddingAndCommittingRaisesTheBalance) {
   for (const char* add : {"ScoreDiamsouInc", "ScoreDiamsouFin"}) {
     SCOPED_TRACE(add);
-    HeadlessGame game;
+    SceneTestContext game;
     game.prefs.SetInt("Diamsus", 250);
     game.LoadLevel();
     EXPECT_EQ(game.Text("DiamsText"), "250");
@@ -138,7 +138,7 @@ TEST(DiamondCounterTest, AddingAndCommittingRaisesTheBalance) {
 }
 
 TEST(DiamondCounterTest, BalancesMayGoNegative) {
-  HeadlessGame game;
+  SceneTestContext game;
   game.prefs.SetInt("Diamsus", 100);
   game.LoadLevel();
   game.Call("DiamsText", "ScoreDiamsouDec", 400);
@@ -152,7 +152,7 @@ TEST(DiamondCounterTest, BalancesMayGoNegative) {
 }
 
 TEST(DiamondCounterTest, UncommittedDiamondsAreLostWhenTheCounterIsShownAgain) {
-  HeadlessGame game;
+  SceneTestContext game;
   game.prefs.SetInt("Diamsus", 40);
   game.LoadLevel();
   game.Call("DiamsText", "ScoreDiamsouInc", 60);
@@ -170,7 +170,7 @@ TEST(DiamondCounterTest, UncommittedDiamondsAreLostWhenTheCounterIsShownAgain) {
 }
 
 TEST(DiamondCounterTest, SaveStoresTheBalanceAndShowsItOnTheCounter) {
-  HeadlessGame game;
+  SceneTestContext game;
   game.prefs.SetInt("Kicklvl", 10);
   game.LoadLevel();
   game.Object("Maxgris").Get<bd::Label>().text = "";

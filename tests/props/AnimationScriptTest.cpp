@@ -5,13 +5,13 @@
 
 #include "platform/math/Quat.h"
 #include "props/AnimationScript.h"
-#include "support/BehaviourScene.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
 TEST(AnimationScriptTest, NothingMovesWhileTheMasterSwitchIsOff) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Prop
     position: [1, 2, 3]
@@ -38,7 +38,7 @@ TEST(AnimationScriptTest, DriftsAlongLocalZInLegsPlusMinusMinusPlusAroundItsStar
   for (uint64_t seed : {1, 2, 3}) {
     SCOPED_TRACE(seed);
     // Turned a quarter: its local z is the world's +x.
-    bdtest::BehaviourScene s(R"(
+    bdtest::SceneTestContext s(R"(
 objects:
   - name: Prop
     position: [0, 1, 50]
@@ -46,7 +46,7 @@ objects:
     components:
       - AnimationScript: {isAnimated: true, isFloating: true, floatSpeed: 5, floatRate: 9}
 )",
-                             seed);
+                             {.seed = seed});
     bd::SceneObject& o = s.Object("Prop");
     const auto& script = s.Get<AnimationScript>("Prop");
     const float speed = std::abs(script.floatSpeed);
@@ -85,7 +85,7 @@ objects:
 }
 
 TEST(AnimationScriptTest, SpinsAboutItsLocalAxesAtTheDrawnRate) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Prop
     components:
@@ -115,7 +115,7 @@ objects:
   {
     std::string text = yaml;
     text.replace(text.find("%SPEED%"), 7, "5");
-    bdtest::BehaviourScene s(text);
+    bdtest::SceneTestContext s(text);
     const bd::SceneObject& o = s.Object("Prop");
     s.Steps(10);  // first leg: towards the end scale, 10 % of the gap a step
     const float top = o.localScale().x;
@@ -128,7 +128,7 @@ objects:
   {
     std::string text = yaml;
     text.replace(text.find("%SPEED%"), 7, "0");
-    bdtest::BehaviourScene s(text);
+    bdtest::SceneTestContext s(text);
     s.Steps(100);
     EXPECT_EQ(s.Object("Prop").localScale(), bd::Vec3::One()) << "no approach rate, no change";
   }

@@ -6,13 +6,13 @@
 #include "props/decrease.h"
 #include "props/decrease2.h"
 #include "props/increase.h"
-#include "support/BehaviourScene.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
 TEST(aieScriptTest, GrowsFromItsStartScaleAndGoesWithItsParentAfterOneSecond) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Hit
     children:
@@ -34,7 +34,7 @@ objects:
 }
 
 TEST(aieScriptTest, EachEnablingStartsTheEffectAgain) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Hit
     children:
@@ -51,7 +51,7 @@ objects:
 }
 
 TEST(aieScriptTest, WithoutAParentItNeitherScalesNorGrows) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Spark
     scale: [2, 2, 2]
@@ -63,7 +63,7 @@ objects:
 }
 
 TEST(destroyTest, RemovesTheActiveObjectsTaggedDestroytransparentAtStart) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Cleaner
     components: [{destroy: }]
@@ -83,7 +83,7 @@ objects:
 }
 
 TEST(destroyTest, WithNothingTaggedNothingHappens) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Cleaner
     components: [{destroy: }]
@@ -110,7 +110,7 @@ TEST(increaseTest, WidensOnEachEnablingWhileNarrowerThan285) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.startX << " by " << c.value);
-    bdtest::BehaviourScene s(R"(
+    bdtest::SceneTestContext s(R"(
 objects:
   - name: Piece
     scale: [)" + std::to_string(c.startX) +
@@ -136,7 +136,7 @@ objects:
 TEST(decreaseTest, NarrowsEveryStepAndOnPerdThroughZeroAndBeyond) {
   for (const char* cls : {"decrease", "decrease2"}) {
     SCOPED_TRACE(cls);
-    bdtest::BehaviourScene s(R"(
+    bdtest::SceneTestContext s(R"(
 objects:
   - name: Piece
     scale: [1, 0.5, 1]

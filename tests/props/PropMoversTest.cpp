@@ -10,13 +10,13 @@
 #include "props/drag.h"
 #include "props/potoMove.h"
 #include "props/rotation.h"
-#include "support/BehaviourScene.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
 TEST(floatingTest, BobsWithinHeightOfItsStartAndLeavesXAndZ) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Buoy
     position: [2, 1, 30]
@@ -39,7 +39,7 @@ objects:
 }
 
 TEST(dragTest, SwaysWithinDeltaOfItsStartWithYAndZPinned) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Sign
     position: [0, 2, 60]
@@ -65,7 +65,7 @@ objects:
 }
 
 TEST(rotationTest, ScrollsItsOwnMaterialsMainTextureAndNotItsSiblings) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 templates:
   Conveyor:
     components: [{Renderer: {texture: stripes}}, {rotation: }]
@@ -87,7 +87,7 @@ templates:
 }
 
 TEST(rotationTest, WithoutARendererItFails) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Belt
     components: [{rotation: }]
@@ -97,7 +97,7 @@ objects:
 }
 
 TEST(scieRotateTest, SpinsAboutItsOwnZAxis) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Saw
     rotation: [0, 90, 0]
@@ -113,13 +113,13 @@ objects:
 
 TEST(potoMoveTest, StartsAtARandomHeightWithinItsBounds) {
   for (uint64_t seed = 1; seed <= 20; ++seed) {
-    bdtest::BehaviourScene s(R"(
+    bdtest::SceneTestContext s(R"(
 objects:
   - name: Post
     position: [1, 5, 40]
     components: [{potoMove: }]
 )",
-                             seed);
+                             {.seed = seed});
     const bd::Vec3 p = s.Object("Post").position();
     EXPECT_GE(p.y, -0.42f);
     EXPECT_LE(p.y, 0.6f);
@@ -129,7 +129,7 @@ objects:
 }
 
 TEST(potoMoveTest, ShuttlesBetweenItsBoundsAtOneUnitASecond) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Post
     components: [{potoMove: }]

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "support/BehaviourScene.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
@@ -18,7 +18,7 @@ TEST(rollTest, PushesBackFromBeyondTheEdgesEveryFrameAndThePushesAddUp) {
   } cases[] = {{3, -40}, {2.81f, -40}, {2.8f, 0}, {0, 0}, {-2.8f, 0}, {-3, 40}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);
-    bdtest::BehaviourScene s(R"(
+    bdtest::SceneTestContext s(R"(
 objects:
   - name: Barrel
     position: [)" + std::to_string(c.x) +
@@ -32,7 +32,7 @@ objects:
 }
 
 TEST(rollTest, WithoutABodyItFails) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Barrel
     position: [3, 0, 0]

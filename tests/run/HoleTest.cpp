@@ -6,13 +6,13 @@
 #include "platform/physics/RigidBody.h"
 #include "run/HoleSize.h"
 #include "run/MoveToHole.h"
-#include "support/TestGame.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
 using bd::Vec3;
-using bdtest::TestGame;
+using bdtest::SceneTestContext;
 
 constexpr const char* kHole = R"(
 objects:
@@ -32,9 +32,9 @@ machines:
 )";
 
 struct Hole {
-  TestGame g{kHole};
+  SceneTestContext g{kHole};
   HoleSize& hole() { return g.Get<HoleSize>("Hole"); }
-  bd::SceneObject& obj() { return g.Obj("Hole"); }
+  bd::SceneObject& obj() { return g.Object("Hole"); }
   float speedVar() { return g.Get<bd::Machine>("Flow").GetFloat("speed"); }
   void Call(const char* op, int times = 1) {
     for (int i = 0; i < times; ++i) obj().Send(op);
@@ -119,7 +119,7 @@ TEST(HoleTest, TwentySixNarrowingsFromAFullMeterHoldTheHoleAtWidthOne) {
 
 TEST(HoleTest, WithoutTheSpeedMachineTheOperationsFailAfterChangingTheMeter) {
   bd::LogCapture log;
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Hole
     components:
@@ -127,7 +127,7 @@ objects:
 )");
   EXPECT_TRUE(log.ContainsPrefix("error in HoleSize.Started: missing reference Speed"));
   HoleSize& h = g.Get<HoleSize>("Hole");
-  g.Obj("Hole").Send("AddSpeed");
+  g.Object("Hole").Send("AddSpeed");
   EXPECT_FLOAT_EQ(h.dead, 1.35f);
   EXPECT_FLOAT_EQ(h.SpeedChange, 0.1f);
   EXPECT_TRUE(log.ContainsPrefix("error in HoleSize.AddSpeed: missing reference Speed"));
@@ -167,23 +167,23 @@ objects:
 )";
 
 TEST(HoleTest, RisingObjectsWaitBuriedThenRiseAndSurface) {
-  TestGame g(kTrack);
-  bd::SceneObject& rock = g.Obj("Rock");
+  SceneTestContext g(kTrack);
+  bd::SceneObject& rock = g.Object("Rock");
   MoveToHole& m = g.Get<MoveToHole>("Rock");
   g.Steps(3);
   EXPECT_EQ(rock.localScale(), (Vec3{0, 0, 0}));
-  EXPECT_FALSE(g.Obj("Rock/Moss").activeSelf());
+  EXPECT_FALSE(g.Object("Rock/Moss").activeSelf());
   EXPECT_EQ(rock.position().y, -3);
   EXPECT_TRUE(g.Get<bd::Collider>("Rock").isTrigger);
   EXPECT_FALSE(g.Get<bd::RigidBody>("Rock").useGravity);
 
-  g.Obj("Runner").SetPosition({0, 0, 9.9f});  // 60.1 behind: still waiting
+  g.Object("Runner").SetPosition({0, 0, 9.9f});  // 60.1 behind: still waiting
   g.Steps(1);
   EXPECT_EQ(rock.position().y, -3);
-  g.Obj("Runner").SetPosition({0, 0, 10});
+  g.Object("Runner").SetPosition({0, 0, 10});
   g.Steps(1);
   EXPECT_EQ(rock.localScale(), (Vec3{1, 1, 1}));
-  EXPECT_TRUE(g.Obj("Rock/Moss").activeSelf());
+  EXPECT_TRUE(g.Object("Rock/Moss").activeSelf());
   EXPECT_NEAR(rock.position().y, -2.8f, 1e-5);
   g.Steps(12);
   EXPECT_FALSE(m.gotoTop);
@@ -195,14 +195,14 @@ TEST(HoleTest, RisingObjectsWaitBuriedThenRiseAndSurface) {
 
   // Already at the surface after the sink: up at once, without its scale.
   EXPECT_TRUE(g.Get<MoveToHole>("Tall").gotoTop);
-  EXPECT_EQ(g.Obj("Tall").localScale(), (Vec3{0, 0, 0}));
+  EXPECT_EQ(g.Object("Tall").localScale(), (Vec3{0, 0, 0}));
 }
 
 TEST(HoleTest, TheHoleDrawsASurfacedObjectForAtMost28Steps) {
-  TestGame g(kTrack);
-  bd::SceneObject& rock = g.Obj("Rock");
+  SceneTestContext g(kTrack);
+  bd::SceneObject& rock = g.Object("Rock");
   MoveToHole& m = g.Get<MoveToHole>("Rock");
-  g.Obj("Runner").SetPosition({0, 0, 20});
+  g.Object("Runner").SetPosition({0, 0, 20});
   g.Steps(60);  // surfaced and settled on the ground
   ASSERT_TRUE(m.gotoTop);
   const float y = rock.position().y;
@@ -225,27 +225,27 @@ TEST(HoleTest, TheHoleDrawsASurfacedObjectForAtMost28Steps) {
 }
 
 TEST(HoleTest, OnlySurfacedObjectsGoBelowTwo) {
-  TestGame g(kTrack);
-  bd::ObjectRef rock(&g.Obj("Rock"));
-  bd::ObjectRef tall(&g.Obj("Tall"));
-  g.Obj("Ground").SetActive(false);
+  SceneTestContext g(kTrack);
+  bd::ObjectRef rock(&g.Object("Rock"));
+  bd::ObjectRef tall(&g.Object("Tall"));
+  g.Object("Ground").SetActive(false);
   g.Steps(50);
   EXPECT_FALSE(tall.IsSet()) << "surfaced at once, fell with gravity, removed";
   EXPECT_TRUE(rock.IsSet()) << "buried at -3, it waits";
-  g.Obj("Runner").SetPosition({0, 0, 10});
+  g.Object("Runner").SetPosition({0, 0, 10});
   g.Steps(100);
   EXPECT_FALSE(rock.IsSet());
 }
 
 TEST(HoleTest, FirstPlacesTheObjectAtItsSurfaceAtOnce) {
-  TestGame g(kTrack);
-  bd::SceneObject& rock = g.Obj("Rock");
+  SceneTestContext g(kTrack);
+  bd::SceneObject& rock = g.Object("Rock");
   g.Steps(1);
   rock.Send("First");
   EXPECT_EQ(rock.localPosition(), (Vec3{-1, -0.48f, 70}));
   EXPECT_FALSE(g.Get<bd::Collider>("Rock").isTrigger);
   EXPECT_FALSE(g.Get<bd::RigidBody>("Rock").useGravity) << "gravity stays off";
-  g.Obj("Runner").SetPosition({0, 0, 60});
+  g.Object("Runner").SetPosition({0, 0, 60});
   g.Steps(5);
   EXPECT_EQ(rock.localPosition(), (Vec3{-1, -0.48f, 70})) << "no rise after First";
   EXPECT_EQ(rock.localScale(), (Vec3{0, 0, 0}));

@@ -4,7 +4,7 @@
 #include "camera/FixCam.h"
 #include "platform/input/TouchInput.h"
 #include "platform/scene/Scene.h"
-#include "support/BehaviourScene.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
@@ -12,7 +12,8 @@ namespace {
 // The shipped level: an obstacle the runner runs into takes the newest cube of the stack and
 // shakes the camera, once per obstacle.
 TEST(ObstacleHitTest, RunningIntoAnObstacleCostsOneCubeAndShakesTheCamera) {
-  bdtest::BehaviourScene s(bdtest::BehaviourScene::File{bd::DefaultScenePath()});
+  bdtest::SceneTestContext s;
+  s.LoadLevel();
   bd::Scene& scene = s.scene();
   bd::SceneObject& runner = s.Object("Runner");
   s.Object("StarterCubes").SetActive(false);  // only the cubes stacked here

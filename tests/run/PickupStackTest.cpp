@@ -11,13 +11,13 @@
 #include "progress/GameStatus.h"
 #include "run/PlayerControllerStackColor.h"
 #include "run/deleteCube.h"
-#include "support/TestGame.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
 using bd::Vec3;
-using bdtest::TestGame;
+using bdtest::SceneTestContext;
 
 // The runner carries a trigger; cubes float (no gravity) so that only the stack moves them.
 constexpr const char* kScene = R"(
@@ -53,8 +53,8 @@ templates:
 )";
 
 struct Stack {
-  explicit Stack(TestGame::Options o = {}) : g(kScene, std::move(o)) {}
-  TestGame g;
+  explicit Stack(bdtest::SceneOptions o = {}) : g(kScene, std::move(o)) {}
+  SceneTestContext g;
 
   PlayerControllerStackColor& controller() { return g.Get<PlayerControllerStackColor>("Runner"); }
   std::vector<bd::ObjectRef>& list() { return g.Get<deleteCube>("Runner").AllCube; }
@@ -86,29 +86,29 @@ TEST(PickupStackTest, KickMultiplierFollowsTheKickLevelAtStartAndOnRequest) {
   for (const auto& [level, multiplier, text] : cases) {
     SCOPED_TRACE(level);
     bd::LogCapture log;
-    Stack s(TestGame::Options::Prefs({{"Kicklvl", level}}));
+    Stack s(bdtest::SceneOptions{.prefs = {{"Kicklvl", level}}});
     EXPECT_FLOAT_EQ(s.controller().ForceLvl, multiplier);
     EXPECT_TRUE(log.Contains(std::string("Froce ") + text));
   }
   bd::LogCapture log;
   Stack s;
   s.g.Get<GameStatus>("GameStatus").Kicklvl = 10;
-  s.g.Obj("Runner").Send("ChangeForce");
+  s.g.Object("Runner").Send("ChangeForce");
   EXPECT_TRUE(log.Contains("Froce1.416667"));
   EXPECT_FLOAT_EQ(s.controller().ForceLvl, 1.416667f);
 }
 
 TEST(PickupStackTest, WithoutTheHubTheKickHasNoForce) {
   Stack s;
-  s.g.Obj("GameStatus").SetActive(false);
+  s.g.Object("GameStatus").SetActive(false);
   bd::LogCapture log;
-  s.g.Obj("Runner").Send("ChangeForce");
+  s.g.Object("Runner").Send("ChangeForce");
   EXPECT_TRUE(log.ContainsPrefix("error in PlayerControllerStackColor.ChangeForce: missing reference"));
 }
 
 TEST(PickupStackTest, PickedCubesStackUnderTheRunnerNewestAtTheBottom) {
   Stack s;
-  bd::SceneObject& stack = s.g.Obj("Runner/Stack");
+  bd::SceneObject& stack = s.g.Object("Runner/Stack");
   bd::SceneObject& first = s.Pick();
   EXPECT_EQ(first.parent(), &stack);
   EXPECT_EQ(first.position(), stack.position());
@@ -134,8 +134,8 @@ TEST(PickupStackTest, PickedCubesStackUnderTheRunnerNewestAtTheBottom) {
   EXPECT_EQ(s.list().back()->localScale().y, 0.5f) << "stacking order";
 
   // Released cubes that touch the runner again stay where they are: their tag is Respawn now.
-  s.g.Obj("Runner").Send("Boom");
-  s.g.Obj("Runner").SetPosition({0, 0, 60});
+  s.g.Object("Runner").Send("Boom");
+  s.g.Object("Runner").SetPosition({0, 0, 60});
   s.g.Steps(2);
   EXPECT_EQ(first.parent(), &stack) << "Boom keeps the parents";
   EXPECT_FALSE(first.Get<bd::RigidBody>().isKinematic);
@@ -150,7 +150,7 @@ TEST(PickupStackTest, DeletethisTakesTheNewestCubeAndLowersTheStack) {
   s.g.Frames(1);
   const Vec3 rootBefore = root.position();
   bd::ObjectRef gone(&newest);
-  s.g.Obj("Runner").Send("Deletethis");
+  s.g.Object("Runner").Send("Deletethis");
   bd::SceneObject* poof = s.g.scene().Find("Poof");
   ASSERT_NE(poof, nullptr);
   EXPECT_EQ(poof->position(), rootBefore + Vec3(0, 0, 1));
@@ -167,15 +167,15 @@ TEST(PickupStackTest, DeletethisTakesTheNewestCubeAndLowersTheStack) {
   bd::SceneObject& second = *s.list().back();
   bd::ObjectRef alsoGone(&second);
   bd::LogCapture log;
-  s.g.Obj("Runner").Send("Deletethis");
+  s.g.Object("Runner").Send("Deletethis");
   s.g.Frames(1);
-  s.g.Obj("Runner").Send("Deletethis");
+  s.g.Object("Runner").Send("Deletethis");
   EXPECT_FALSE(log.ContainsPrefix("error in")) << (log.lines().empty() ? "" : log.lines().back());
   EXPECT_FALSE(alsoGone.IsSet());
 
   // An empty list changes nothing.
   Stack empty;
-  empty.g.Obj("Runner").Send("Deletethis");
+  empty.g.Object("Runner").Send("Deletethis");
   EXPECT_EQ(empty.g.scene().Find("Poof"), nullptr);
 }
 
@@ -186,7 +186,7 @@ TEST(PickupStackTest, BoomLoseThrowsEveryCubeOffTheStack) {
   bd::Random::Seed(7);
   const Vec3 randomVelocity = bd::Random::OnUnitSphere() * 7;
   bd::Random::Seed(7);
-  s.g.Obj("Runner").Send("BoomLose");
+  s.g.Object("Runner").Send("BoomLose");
   EXPECT_EQ(cube.parent(), nullptr);
   EXPECT_EQ(body.mass, 1);
   EXPECT_EQ(body.constraints, 0);
@@ -215,10 +215,10 @@ TEST(PickupStackTest, PropulseKicksEveryCubeByStackSizeAndKickLevel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cubes);
-    Stack s(TestGame::Options::Prefs({{"Kicklvl", c.kickLevel}}));
+    Stack s(bdtest::SceneOptions{.prefs = {{"Kicklvl", c.kickLevel}}});
     s.Loose(c.cubes);
     bd::LogCapture log;
-    s.g.Obj("Runner").Send("Propulse");
+    s.g.Object("Runner").Send("Propulse");
     EXPECT_EQ(log.lines(), std::vector<std::string>(size_t(c.cubes), c.line));
     s.g.Steps(1);
     for (bd::SceneObject* o : s.g.scene().FindAllWithTag("Respawn")) {
@@ -232,12 +232,12 @@ TEST(PickupStackTest, PropulseKicksEveryCubeByStackSizeAndKickLevel) {
 TEST(PickupStackTest, PropulseNeedsReleasedCubesAndSomeCubesAtAll) {
   Stack s;
   bd::LogCapture log;
-  s.g.Obj("Runner").Send("Propulse");
+  s.g.Object("Runner").Send("Propulse");
   EXPECT_TRUE(log.lines().empty()) << "no cube, no line";
 
   bd::SceneObject& cube = s.Pick();
   const Vec3 before = cube.position();
-  s.g.Obj("Runner").Send("Propulse");
+  s.g.Object("Runner").Send("Propulse");
   s.g.Steps(3);
   EXPECT_EQ(cube.position(), before) << "still kinematic: the kick does nothing";
   EXPECT_EQ(cube.Get<bd::RigidBody>().mass, 1);

@@ -11,17 +11,17 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
 #include "progress/GameStatus.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
 // The shipped level played through its flow: the view, failing, the finish and the gates.
 
-bd::Machine& RunOf(bdtest::HeadlessGame& g) { return g.Object("RunFlow").Get<bd::Machine>(); }
+bd::Machine& RunOf(bdtest::SceneTestContext& g) { return g.Object("RunFlow").Get<bd::Machine>(); }
 
 /// The start tap, then the runner put at `z` (past the start pad's cubes) going `speed`.
-void StartAt(bdtest::HeadlessGame& g, float z, float speed) {
+void StartAt(bdtest::SceneTestContext& g, float z, float speed) {
   RunOf(g).SendEvent("go");
   g.Frames(1);
   ASSERT_EQ(RunOf(g).stateName(), "Running");
@@ -31,7 +31,7 @@ void StartAt(bdtest::HeadlessGame& g, float z, float speed) {
 }
 
 /// Drops `n` cubes on the runner, which stacks them.
-void Feed(bdtest::HeadlessGame& g, int n) {
+void Feed(bdtest::SceneTestContext& g, int n) {
   bd::Scene& scene = g.scene();
   for (int i = 0; i < n; ++i) {
     scene.Instantiate(scene.FindTemplate("PickUpCube")).SetPosition(g.Object("Runner").position() + bd::Vec3{0, 0.5f, 0});
@@ -40,14 +40,14 @@ void Feed(bdtest::HeadlessGame& g, int n) {
 }
 
 /// Runs frames until the run's machine is in `state`, at most `limit`.
-bool RunUntil(bdtest::HeadlessGame& g, const std::string& state, int limit) {
+bool RunUntil(bdtest::SceneTestContext& g, const std::string& state, int limit) {
   for (int i = 0; i < limit && RunOf(g).stateName() != state; ++i) g.Frames(1);
   return RunOf(g).stateName() == state;
 }
 
 TEST(RunFlowTest, TheRunnerAndTheTopOfItsStackStayInTheMiddleOfTheScreenInEveryLane) {
   for (const bd::Screen screen : {bd::Screen{1080, 1920}, bd::Screen{1080, 2400}}) {
-    bdtest::HeadlessGame g;
+    bdtest::SceneTestContext g;
     g.LoadLevel();
     g.engine().screen() = screen;
     StartAt(g, 150, 0);  // a stretch with nothing in the runner's way
@@ -78,7 +78,7 @@ TEST(RunFlowTest, TheRunnerAndTheTopOfItsStackStayInTheMiddleOfTheScreenInEveryL
 }
 
 TEST(RunFlowTest, AnObstacleWithAnEmptyStackFailsAndATapRetriesTheSameLevel) {
-  bdtest::HeadlessGame g;
+  bdtest::SceneTestContext g;
   g.prefs.SetInt("Diamsus", 123);
   g.LoadLevel();
   StartAt(g, 30, 14);
@@ -111,7 +111,7 @@ TEST(RunFlowTest, TheKickLandsOnTheRunOutAndTheTallyFollowsTheFarthestZone) {
     int cubes;
   };
   for (const Case c : {Case{1, 4}, Case{1, 30}, Case{10, 60}}) {
-    bdtest::HeadlessGame g;
+    bdtest::SceneTestContext g;
     g.prefs.SetInt("Kicklvl", c.kickLevel);
     g.LoadLevel();
     StartAt(g, 385, 14);
@@ -164,7 +164,7 @@ bool Near(bd::Rgba a, bd::Rgba b) {
 bd::Rgba Lighter(bd::Rgba c) { return {c.r + (1 - c.r) * 0.1f, c.g + (1 - c.g) * 0.1f, c.b + (1 - c.b) * 0.1f, 1}; }
 
 TEST(RunFlowTest, EachGateSwitchesTheRunnersColourAndWhichBallsTheHoleFindsGood) {
-  bdtest::HeadlessGame g;
+  bdtest::SceneTestContext g;
   g.LoadLevel();
   StartAt(g, 90, 14);
   Feed(g, 20);  // obstacles only cost cubes

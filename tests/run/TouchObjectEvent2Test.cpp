@@ -6,12 +6,12 @@
 
 #include "platform/core/Log.h"
 #include "platform/machine/Machine.h"
-#include "support/TestGame.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
-using bdtest::TestGame;
+using bdtest::SceneTestContext;
 using Kind = bd::TouchEvent::Kind;
 
 // The camera looks along +z from the origin: the screen's centre (540, 960) points at Target.
@@ -67,7 +67,7 @@ machines:
 
 struct Touching {
   explicit Touching(const std::string& params = "", bool camera = true) : g(Scene(params, camera)) {}
-  TestGame g;
+  SceneTestContext g;
   bd::Machine& m() { return g.Get<bd::Machine>("Flow"); }
   std::string state() { return std::string(m().stateName()); }
   std::string var(const char* n) { return bd::FormatValue(m().Variable(m().FindVariable(n))); }
@@ -125,7 +125,7 @@ TEST(TouchObjectEvent2Test, WhatBlocksOrFiltersTheTouch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Touching t(c.params);
-    t.g.Obj("SameLayer").SetActive(c.sameLayerInFront);
+    t.g.Object("SameLayer").SetActive(c.sameLayerInFront);
     t.Frame(Kind::Down, 540, 960, c.finger);
     EXPECT_EQ(t.state(), c.reached ? "Began" : "Idle");
   }
@@ -154,7 +154,7 @@ TEST(TouchObjectEvent2Test, WithoutAMainCameraTheActionLogsAndFinishes) {
   Touching t("", /*camera=*/false);
   t.g.Frames(1);
   EXPECT_TRUE(log.Contains("error in M/Idle/TouchObjectEvent2: No MainCamera defined!"));
-  t.g.Obj("Cam").SetTag("MainCamera");
+  t.g.Object("Cam").SetTag("MainCamera");
   log.Clear();
   t.Frame(Kind::Down);
   EXPECT_EQ(t.state(), "Idle") << "finished: no more work until the state is entered again";

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TestGame.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
-using bdtest::TestGame;
+using bdtest::SceneTestContext;
 using Kind = bd::TouchEvent::Kind;
 
 constexpr const char* kRunner = R"(
@@ -22,7 +22,7 @@ objects:
 TEST(moveTest, GainComesFromTheScreenWidthAtStart) {
   const std::pair<int, float> cases[] = {{1180, 0.5f}, {1080, 0.5462963f}, {720, 0.8194444f}};
   for (const auto& [width, gain] : cases) {
-    TestGame g(kRunner, TestGame::Options::Screen(width));
+    SceneTestContext g(kRunner, bdtest::SceneOptions{.screenWidth = width});
     EXPECT_FLOAT_EQ(g.Get<move>("Runner").movementSpeed, gain) << width;
     g.engine().screen() = {100, 100};
     g.Frames(1);
@@ -54,8 +54,8 @@ TEST(moveTest, DragsOfTheFirstFingerSteerWithinTheBounds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestGame g(kRunner, TestGame::Options::Screen(1180));
-    bd::SceneObject& runner = g.Obj("Runner");
+    SceneTestContext g(kRunner, bdtest::SceneOptions{.screenWidth = 1180});
+    bd::SceneObject& runner = g.Object("Runner");
     g.Touch(Kind::Down, 500, 900, 0);
     if (c.finger == 1) g.Touch(Kind::Down, 700, 900, 1);
     g.Frames(1);

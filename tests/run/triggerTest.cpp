@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
-#include "support/TestGame.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
-using bdtest::TestGame;
+using bdtest::SceneTestContext;
 
 constexpr const char* kFinish = R"(
 objects:
@@ -32,18 +32,18 @@ objects:
 )";
 
 TEST(triggerTest, TheRunnerEnteringTheFinishShowsTheEndScreen) {
-  TestGame g(kFinish);
-  g.Obj("Crate").SetPosition({0, 0, 100});
+  SceneTestContext g(kFinish);
+  g.Object("Crate").SetPosition({0, 0, 100});
   g.Steps(2);
-  EXPECT_FALSE(g.Obj("EndScreen").activeSelf()) << "only the runner counts";
-  g.Obj("Runner").SetPosition({1, 0, 100});
+  EXPECT_FALSE(g.Object("EndScreen").activeSelf()) << "only the runner counts";
+  g.Object("Runner").SetPosition({1, 0, 100});
   g.Steps(1);
-  EXPECT_TRUE(g.Obj("EndScreen").activeSelf());
+  EXPECT_TRUE(g.Object("EndScreen").activeSelf());
 }
 
 TEST(triggerTest, WithoutAnEndScreenTheEntryFails) {
   bd::LogCapture log;
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Finish
     components:

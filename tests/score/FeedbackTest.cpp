@@ -7,7 +7,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/text/Label.h"
 #include "score/BonusWord.h"
-#include "support/BehaviourScene.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
@@ -21,7 +21,7 @@ void ExpectSameRotation(bd::Quat a, bd::Quat b) {
 }
 
 TEST(BonusWordTest, DrawsEachOfTheFiveWordsAboutAFifthOfTheTime) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 templates:
   Praise:
     children:
@@ -58,7 +58,7 @@ objects:
 )";
 
 TEST(BonusWordTest, StandsStillFor045SecondsThenRisesAtTheRunnersDepthAndFades) {
-  bdtest::BehaviourScene s(kPraiseScene);
+  bdtest::SceneTestContext s(kPraiseScene);
   bd::SceneObject& word = s.Object("Praise/Word");
   const bd::Label& label = word.Get<bd::Label>();
   const bd::Rgba start = label.color;
@@ -123,7 +123,7 @@ objects:
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    bdtest::BehaviourScene s(c.yaml);
+    bdtest::SceneTestContext s(c.yaml);
     s.Steps(40);
     EXPECT_EQ(s.Object(c.word).position(), bd::Vec3{});
     EXPECT_EQ(s.Get<bd::Label>(c.word).color.a, 1);
@@ -155,7 +155,7 @@ objects:
 )";
 
 TEST(Bonus2Test, RisesFacingTheCameraWhileItTurnsAndFadesBy001AStep) {
-  bdtest::BehaviourScene s(kWorldLabels);
+  bdtest::SceneTestContext s(kWorldLabels);
   bd::SceneObject& label = s.Object("Rising");
   bd::SceneObject& cam = s.Object("MainCamera");
   for (int step = 1; step <= 20; ++step) {
@@ -170,7 +170,7 @@ TEST(Bonus2Test, RisesFacingTheCameraWhileItTurnsAndFadesBy001AStep) {
 }
 
 TEST(bonusTest, StartsThreeUpAtTheHolesZAndSinksWithTheHole) {
-  bdtest::BehaviourScene s(kWorldLabels);
+  bdtest::SceneTestContext s(kWorldLabels);
   bd::SceneObject& label = s.Object("Sinking");
   bd::SceneObject& hole = s.Object("Hole");
   EXPECT_EQ(label.position(), (bd::Vec3{1, 5, 20}));
@@ -186,7 +186,7 @@ TEST(bonusTest, StartsThreeUpAtTheHolesZAndSinksWithTheHole) {
 }
 
 TEST(Bonus2Test, BothWorldLabelsGoOneSecondAfterTheirStart) {
-  bdtest::BehaviourScene s(kWorldLabels);
+  bdtest::SceneTestContext s(kWorldLabels);
   s.Steps(49);
   EXPECT_TRUE(s.Exists("Rising"));
   EXPECT_TRUE(s.Exists("Sinking"));
@@ -198,7 +198,7 @@ TEST(Bonus2Test, BothWorldLabelsGoOneSecondAfterTheirStart) {
 }
 
 TEST(Bonus2Test, WithoutAMainCameraTheLabelNeitherMovesNorFades) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Rising
     components: [{Label: {world: true}}, {Bonus2: }]
@@ -213,7 +213,7 @@ TEST(diamsMoveTest, GoesInTheFirstStepItReachesTheCamerasHeightPlus14) {
   // Ahead of the camera, and far off to the side: only the height counts.
   for (const bd::Vec3 start : {bd::Vec3{0, 0, 10}, bd::Vec3{60, -3, 200}}) {
     SCOPED_TRACE(start.x);
-    bdtest::BehaviourScene s(R"(
+    bdtest::SceneTestContext s(R"(
 objects:
   - name: MainCamera
     tag: MainCamera
@@ -249,7 +249,7 @@ objects:
 }
 
 TEST(DiamsPositionVideTest, ScattersWithinItsBoundsAndKeepsZ) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Fly
 templates:

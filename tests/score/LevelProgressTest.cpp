@@ -4,7 +4,7 @@
 
 #include "platform/ui/Slider.h"
 #include "score/LevelProgress.h"
-#include "support/BehaviourScene.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
@@ -26,14 +26,14 @@ objects:
 )";
 }
 
-float BarAfterStep(bdtest::BehaviourScene& s, bd::Vec3 runner) {
+float BarAfterStep(bdtest::SceneTestContext& s, bd::Vec3 runner) {
   s.Object("Runner").SetPosition(runner);
   s.Steps(1);
   return s.Get<bd::Slider>("Bar").value;
 }
 
 TEST(LevelProgressTest, FillsWithTheShareOfTheWayCovered) {
-  bdtest::BehaviourScene s(Scene(0, 400));
+  bdtest::SceneTestContext s(Scene(0, 400));
   EXPECT_FLOAT_EQ(s.Get<LevelProgress>("Bar").maxDistance, 400);
   EXPECT_FLOAT_EQ(BarAfterStep(s, {0, 0.5f, 0}), 0);
   EXPECT_FLOAT_EQ(BarAfterStep(s, {0, 0.5f, 100}), 0.25f);
@@ -47,14 +47,14 @@ TEST(LevelProgressTest, FillsWithTheShareOfTheWayCovered) {
 }
 
 TEST(LevelProgressTest, ARunnerFartherOffThanAtTheStartShowsAnEmptyBar) {
-  bdtest::BehaviourScene s(Scene(0, 400));
+  bdtest::SceneTestContext s(Scene(0, 400));
   EXPECT_FLOAT_EQ(BarAfterStep(s, {0, 0.5f, 100}), 0.25f);
   // Sideways at the very start: farther from the finish than at the start.
   EXPECT_FLOAT_EQ(BarAfterStep(s, {150, 0.5f, 0}), 0);
 }
 
 TEST(LevelProgressTest, StartingAtTen_TheBarStopsOnceTheRunnerPasses390) {
-  bdtest::BehaviourScene s(Scene(10, 400));
+  bdtest::SceneTestContext s(Scene(10, 400));
   EXPECT_FLOAT_EQ(s.Get<LevelProgress>("Bar").maxDistance, 390);
   EXPECT_FLOAT_EQ(BarAfterStep(s, {0, 0.5f, 10}), 0);
   const float at390 = BarAfterStep(s, {0, 0.5f, 390});
@@ -64,7 +64,7 @@ TEST(LevelProgressTest, StartingAtTen_TheBarStopsOnceTheRunnerPasses390) {
 }
 
 TEST(LevelProgressTest, SetProgressWritesTheBarWithinItsRange) {
-  bdtest::BehaviourScene s(Scene(0, 400));
+  bdtest::SceneTestContext s(Scene(0, 400));
   bd::SceneObject& bar = s.Object("Bar");
   const struct {
     float p, shown;
@@ -76,7 +76,7 @@ TEST(LevelProgressTest, SetProgressWritesTheBarWithinItsRange) {
 }
 
 TEST(LevelProgressTest, WithoutTheRunnerTheBarNeverMoves) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Finish
     position: [0, 0, 400]

@@ -8,7 +8,7 @@
 #include "platform/text/Label.h"
 #include "progress/levelPlayer.h"
 #include "score/ScoreAll.h"
-#include "support/BehaviourScene.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
@@ -66,7 +66,7 @@ TEST(ScoreAllTest, CountsShowsAndClampsTheTotal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    bdtest::BehaviourScene s(kScene);
+    bdtest::SceneTestContext s(kScene);
     s.log.Clear();  // the bare hub complains of its missing shop labels at start
     for (const Op& op : c.ops) ASSERT_TRUE(s.Object("Score").Send(op.name, op.arg));
     EXPECT_EQ(s.Get<ScoreAll>("Score").i, c.total);
@@ -77,8 +77,8 @@ TEST(ScoreAllTest, CountsShowsAndClampsTheTotal) {
 }
 
 TEST(ScoreAllTest, ScoreMultReportsTheTotalNotItsArgument) {
-  levelPlayer::thelevel = 3;
-  bdtest::BehaviourScene s(kScene);
+  bdtest::SceneTestContext s(kScene);
+  levelPlayer::thelevel = 3;  // after the context, which starts from a fresh process's level
   s.Object("Score").Send("ScoreInc", 12);
   s.analytics.events.clear();
   ASSERT_TRUE(s.Object("Score").Send("ScoreMult", 99));
@@ -91,7 +91,7 @@ TEST(ScoreAllTest, ScoreMultReportsTheTotalNotItsArgument) {
 }
 
 TEST(ScoreAllTest, ScoreMultWithoutAHubFailsAndSendsNothing) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Score
     components:
@@ -109,7 +109,7 @@ objects:
 }
 
 TEST(ScoreAllTest, EveryAnimeAZAZPlaysThePulseFromItsStart) {
-  bdtest::BehaviourScene s(kScene);
+  bdtest::SceneTestContext s(kScene);
   s.log.Clear();
   bd::SceneObject& score = s.Object("Score");
   ASSERT_TRUE(score.Send("animeAZAZ"));
@@ -127,7 +127,7 @@ TEST(ScoreAllTest, EveryAnimeAZAZPlaysThePulseFromItsStart) {
 }
 
 TEST(ScoreAllTest, WithoutScoreFinusOnlyThePulseIsLost) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 animations:
   ScorePulse:
     scoreAnime:

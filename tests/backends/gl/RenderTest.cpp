@@ -5,12 +5,17 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
-#include "support/Offscreen.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {
 
 constexpr int kW = 180, kH = 320;
+
+/// Drawn by the real renderer into a kW x kH offscreen surface.
+bdtest::SceneOptions Offscreen() {
+  return bdtest::EngineOnly({.offscreenGl = true, .screenWidth = kW, .screenHeight = kH});
+}
 
 // Camera at the origin looking along +z over a sky of (57, 171, 255); fog from 20 to 40 units,
 // orange unless `fogColor` says otherwise.
@@ -55,13 +60,13 @@ void ExpectShadeOf(Rgb seen, Rgb colour) {
 const Rgb kSky{57, 171, 255};
 
 TEST(RenderTest, SkyInTheCornersAndACubeOfItsColourOverTheCentre) {
-  bdtest::OffscreenScene s(Scene(R"(
+  bdtest::SceneTestContext s(Scene(R"(
   - name: Cube
     position: [0, 0, 3]
     components:
       - Renderer: {mesh: box, color: [230, 60, 20, 255]}
 )"),
-                           kW, kH);
+                           Offscreen());
   ASSERT_TRUE(s.ok());
   const Pixels px = s.Capture();
   ASSERT_EQ(px.width, kW);
@@ -80,7 +85,7 @@ TEST(RenderTest, HiddenRenderersAreNotDrawn) {
   // Side by side at z = 5 (the view is 1.6 units to either side there): a disabled renderer, an
   // inactive object, a child of an inactive parent, and one drawn for comparison. Behind the
   // camera, one more that must not show anywhere.
-  bdtest::OffscreenScene s(Scene(R"(
+  bdtest::SceneTestContext s(Scene(R"(
   - name: Disabled
     position: [-1.2, 0, 5]
     scale: [0.5, 0.5, 0.5]
@@ -111,7 +116,7 @@ TEST(RenderTest, HiddenRenderersAreNotDrawn) {
     components:
       - Renderer: {color: [230, 60, 20, 255]}
 )"),
-                           kW, kH);
+                           Offscreen());
   ASSERT_TRUE(s.ok());
   const Pixels px = s.Capture();
   auto column = [](float x) { return int(kW / 2 + x / 1.624f * (kW / 2)); };
@@ -122,13 +127,13 @@ TEST(RenderTest, HiddenRenderersAreNotDrawn) {
 }
 
 TEST(RenderTest, ColourChangesAtRunTimeShowAndDisablingHides) {
-  bdtest::OffscreenScene s(Scene(R"(
+  bdtest::SceneTestContext s(Scene(R"(
   - name: Cube
     position: [0, 0, 3]
     components:
       - Renderer: {color: [230, 60, 20, 255]}
 )"),
-                           kW, kH);
+                           Offscreen());
   ASSERT_TRUE(s.ok());
   Renderer& r = s.Object("Cube").Get<Renderer>();
   r.material().SetColor("_Color", Rgba::FromBytes(20, 200, 90, 255));
@@ -138,7 +143,7 @@ TEST(RenderTest, ColourChangesAtRunTimeShowAndDisablingHides) {
 }
 
 TEST(RenderTest, FarObjectsFadeIntoTheFogColour) {
-  bdtest::OffscreenScene s(Scene(R"(
+  bdtest::SceneTestContext s(Scene(R"(
   - name: Near
     position: [-1, 0, 12]
     scale: [2, 2, 2]
@@ -150,7 +155,7 @@ TEST(RenderTest, FarObjectsFadeIntoTheFogColour) {
     components:
       - Renderer: {color: [255, 255, 255, 255]}
 )"),
-                           kW, kH);
+                           Offscreen());
   ASSERT_TRUE(s.ok());
   const Pixels px = s.Capture();
   // Near: white, lit. Far: beyond the fog's end, wholly fog.
@@ -175,7 +180,7 @@ class ReachingInTest : public testing::TestWithParam<ReachingIn> {};
 
 TEST_P(ReachingInTest, IsDrawn) {
   const ReachingIn& c = GetParam();
-  bdtest::OffscreenScene s(Scene(std::string("  - name: Long\n") + c.object, c.fogColor), kW, kH);
+  bdtest::SceneTestContext s(Scene(std::string("  - name: Long\n") + c.object, c.fogColor), Offscreen());
   ASSERT_TRUE(s.ok());
   const Rgb seen = At(s.Capture(), kW / 2 + c.dx, kH / 2 + c.dy);
   EXPECT_FALSE(Near(seen, kSky, 12)) << c.what << ": " << Show(seen);
@@ -205,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Culling, ReachingInTest, testing::ValuesIn(kReachingIn)
 
 TEST(RenderTest, TextureOffsetScrollsTheStripes) {
   // A plane across the whole view, 8 stripe bands over its width.
-  bdtest::OffscreenScene s(Scene(R"(
+  bdtest::SceneTestContext s(Scene(R"(
   - name: Belt
     position: [0, 0, 2]
     rotation: [-90, 0, 0]
@@ -213,7 +218,7 @@ TEST(RenderTest, TextureOffsetScrollsTheStripes) {
     components:
       - Renderer: {mesh: plane, texture: stripes, color: [255, 255, 255, 255]}
 )"),
-                           kW, kH);
+                           Offscreen());
   ASSERT_TRUE(s.ok());
   Renderer& r = s.Object("Belt").Get<Renderer>();
   // Sample inside a band, away from its edges.
@@ -226,14 +231,14 @@ TEST(RenderTest, TextureOffsetScrollsTheStripes) {
 }
 
 TEST(RenderTest, LabelShowsItsFaceInsideTheGlyphsAndItsOutlineAroundThem) {
-  bdtest::OffscreenScene s(Scene(R"(
+  bdtest::SceneTestContext s(Scene(R"(
   - name: Canvas
     children:
       - name: Big
         components:
           - Label: {text: "I", size: 900, faceColor: [0, 255, 0, 255], outlineColor: [255, 0, 0, 255]}
 )"),
-                           kW, kH);
+                           Offscreen());
   ASSERT_TRUE(s.ok());
   const Pixels px = s.Capture();
   // Along the middle row, from the left edge: sky, then outline, then face, then outline, then sky.
@@ -248,7 +253,7 @@ TEST(RenderTest, LabelShowsItsFaceInsideTheGlyphsAndItsOutlineAroundThem) {
 }
 
 TEST(RenderTest, CanvasPanelsButtonsAndTheSliderFill) {
-  bdtest::OffscreenScene s(Scene(R"(
+  bdtest::SceneTestContext s(Scene(R"(
   - name: Canvas
     children:
       - name: Bar
@@ -264,7 +269,7 @@ TEST(RenderTest, CanvasPanelsButtonsAndTheSliderFill) {
             components:
               - Button: {size: [200, 200], color: [0, 0, 255, 255], pressedColor: [0, 255, 255, 255]}
 )"),
-                           kW, kH);
+                           Offscreen());
   ASSERT_TRUE(s.ok());
   // Canvas to pixels: 180 / 1080 = 1/6.
   auto at = [&](float cx, float cy) { return At(s.Capture(), int(kW / 2 + cx / 6), int(kH / 2 - cy / 6)); };

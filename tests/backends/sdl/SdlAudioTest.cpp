@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "backends/sdl/SdlAudio.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {

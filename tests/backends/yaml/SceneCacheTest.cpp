@@ -11,7 +11,7 @@
 
 #include "app/GameSetup.h"
 #include "platform/machine/MachineDef.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "app/GameSetup.h"
 #include "backends/yaml/SceneLoader.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/Prefs.h"
-#include "support/HeadlessGame.h"
+#include "support/SceneTestContext.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "backends/yaml/SceneLoader.h"
 #include "platform/anim/Animator.h"
 #include "platform/text/Label.h"
-#include "support/BehaviourScene.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {
@@ -36,7 +36,7 @@ objects:
 )";
 
 TEST(AnimatorTest, InterpolatesKeysAndHoldsTheLastWhenAClipEnds) {
-  bdtest::BehaviourScene s(kScene);
+  bdtest::SceneTestContext s(kScene);
   SceneObject& o = s.Object("Thing");
   Animator& anim = o.Get<Animator>();
   EXPECT_FALSE(anim.IsPlaying()) << "idle without an entry state";
@@ -57,7 +57,7 @@ TEST(AnimatorTest, InterpolatesKeysAndHoldsTheLastWhenAClipEnds) {
 }
 
 TEST(AnimatorTest, PlaysItsEntryStateAndLoopsIt) {
-  bdtest::BehaviourScene s(kScene);
+  bdtest::SceneTestContext s(kScene);
   SceneObject& o = s.Object("Auto");
   EXPECT_EQ(o.Get<Animator>().state, "spin");
   s.Steps(75);  // 1.5 s: half a turn into the second loop
@@ -69,7 +69,7 @@ TEST(AnimatorTest, PlaysItsEntryStateAndLoopsIt) {
 }
 
 TEST(AnimatorTest, AnUnknownStateIsLoggedAndChangesNothing) {
-  bdtest::BehaviourScene s(kScene);
+  bdtest::SceneTestContext s(kScene);
   SceneObject& o = s.Object("Thing");
   Animator& anim = o.Get<Animator>();
   anim.Play("beat");

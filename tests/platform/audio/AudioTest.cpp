@@ -16,7 +16,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/Button.h"
-#include "support/TestGame.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {

@@ -6,12 +6,12 @@
 #include "platform/machine/Machine.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/text/Label.h"
-#include "support/TestGame.h"
+#include "support/SceneTestContext.h"
 
 namespace {
 
 using bd::Machine;
-using bdtest::TestGame;
+using bdtest::SceneTestContext;
 
 TEST(FlowActionsTest, LoadingReportsMistakesInTheFlowActionsWithTheirPlace) {
   struct Case {
@@ -52,7 +52,7 @@ TEST(FlowActionsTest, ArithmeticAndComparisonOnVariables) {
                         {"clamp", -3, 10, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.op);
-    TestGame g(std::string(R"(
+    SceneTestContext g(std::string(R"(
 objects:
   - name: Flow
     components:
@@ -76,7 +76,7 @@ machines:
   }
   // A division by zero leaves the variable and says so.
   bd::LogCapture log;
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Flow
     components:
@@ -91,7 +91,7 @@ machines:
 }
 
 TEST(FlowActionsTest, TagsAreCountedAndTheFarthestOneFoundEveryFrame) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Flow
     components:
@@ -112,8 +112,8 @@ machines:
   g.Frames(1);
   EXPECT_EQ(m.GetFloat("n"), 2);
   EXPECT_EQ(m.GetFloat("far"), 9);
-  g.Obj("C1").SetPosition({0, 0, 20});
-  g.Obj("C2").SetActive(false);
+  g.Object("C1").SetPosition({0, 0, 20});
+  g.Object("C2").SetActive(false);
   g.Frames(1);
   EXPECT_EQ(m.GetFloat("n"), 1);
   EXPECT_EQ(m.GetFloat("far"), 20);
@@ -141,8 +141,8 @@ machines:
 )";
   };
   {
-    TestGame g(scene("3"));
-    g.Obj("Cube").Get<bd::RigidBody>().SetVelocity({0, 0, 6});
+    SceneTestContext g(scene("3"));
+    g.Object("Cube").Get<bd::RigidBody>().SetVelocity({0, 0, 6});
     Machine& m = g.Get<Machine>("Flow");
     int frames = 0;
     while (m.stateName() == "A" && frames < 400) {
@@ -155,9 +155,9 @@ machines:
     EXPECT_EQ(g.scene().FindAllWithTag("Respawn").size(), 1u) << "the one that fell off was removed";
   }
   {
-    TestGame g(scene("1"));
-    g.Obj("Cube").Get<bd::RigidBody>().drag = 0;
-    g.Obj("Cube").Get<bd::RigidBody>().SetVelocity({0, 0, 6});  // still sliding at the time-out
+    SceneTestContext g(scene("1"));
+    g.Object("Cube").Get<bd::RigidBody>().drag = 0;
+    g.Object("Cube").Get<bd::RigidBody>().SetVelocity({0, 0, 6});  // still sliding at the time-out
     Machine& m = g.Get<Machine>("Flow");
     g.Frames(58);
     EXPECT_EQ(m.stateName(), "A");
@@ -168,7 +168,7 @@ machines:
 
 TEST(FlowActionsTest, SpawnLabelsRemoteVariablesPositionsAndComponents) {
   bd::LogCapture log;
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Flow
     components:
@@ -211,19 +211,19 @@ machines:
   }
   ASSERT_NE(spotSpark, nullptr);
   EXPECT_NEAR(spotSpark->position().y, 3, 1e-5) << "at the spot, plus the offset";
-  EXPECT_EQ(g.Obj("Canvas").children().size(), 1u) << "under its parent";
+  EXPECT_EQ(g.Object("Canvas").children().size(), 1u) << "under its parent";
   EXPECT_EQ(g.Get<bd::Label>("Score").text, "x3");
   EXPECT_EQ(g.Get<bd::Label>("Title").text, "LEVEL 7 COMPLETE");
   Machine& t = g.Get<Machine>("Tally");
   EXPECT_EQ(t.GetFloat("good"), 3);
   EXPECT_EQ(t.GetFloat("total"), 2.5f);
-  EXPECT_EQ(g.Obj("Body").localPosition().x, 5) << "only y was given";
-  EXPECT_EQ(g.Obj("Body").localPosition().y, 0.75f);
-  EXPECT_FALSE(g.Obj("Lamp").FindComponent("Renderer")->enabled());
+  EXPECT_EQ(g.Object("Body").localPosition().x, 5) << "only y was given";
+  EXPECT_EQ(g.Object("Body").localPosition().y, 0.75f);
+  EXPECT_FALSE(g.Object("Lamp").FindComponent("Renderer")->enabled());
   EXPECT_TRUE(log.ContainsPrefix("error in M/A/GetField"));
   g.Frames(40);
   for (bd::SceneObject* o : g.scene().roots()) EXPECT_NE(o->name(), "Spark") << "the spot's spark went after 0.5 s";
-  EXPECT_EQ(g.Obj("Canvas").children().size(), 1u);
+  EXPECT_EQ(g.Object("Canvas").children().size(), 1u);
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
-#include "support/TestGame.h"
+#include "support/SceneTestContext.h"
 
 namespace {
 
 using bd::Machine;
-using bdtest::TestGame;
+using bdtest::SceneTestContext;
 
 std::string Var(Machine& m, const char* name) { return bd::FormatValue(m.Variable(m.FindVariable(name))); }
 
@@ -55,7 +55,7 @@ machines:
 }
 
 TEST(MachineTest, WaitsMovesAndTransitionsFrameByFrame) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Flow
     components:
@@ -89,10 +89,10 @@ machines:
   EXPECT_EQ(m.stateName(), "Running");
   EXPECT_EQ(Var(m, "laps"), "1") << "entered once; the finished action does not repeat";
   g.Frames(60);
-  EXPECT_NEAR(g.Obj("Runner").position().z, 6, 1e-3) << "one second at the variable's speed";
+  EXPECT_NEAR(g.Object("Runner").position().z, 6, 1e-3) << "one second at the variable's speed";
   m.SetFloat("speed", 12);
   g.Frames(30);
-  EXPECT_NEAR(g.Obj("Runner").position().z, 12, 1e-3);
+  EXPECT_NEAR(g.Object("Runner").position().z, 12, 1e-3);
   m.SendEvent("stop");
   EXPECT_EQ(m.stateName(), "Stopped") << "an event from outside is handled at once";
   EXPECT_EQ(Var(m, "speed"), "0");
@@ -102,7 +102,7 @@ machines:
 
 TEST(MachineTest, FinishedStatesMoveOnAndRunawayLoopsStop) {
   bd::LogCapture log;
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Target
     active: false
@@ -128,7 +128,7 @@ machines:
           - AddVariable: {variable: hits, add: 1}
         transitions: {FINISHED: Count}
 )");
-  EXPECT_TRUE(g.Obj("Target").activeSelf());
+  EXPECT_TRUE(g.Object("Target").activeSelf());
   EXPECT_TRUE(log.ContainsPrefix("error in M/Show/Invoke: \"Flow\" has no operation \"Nothing\""));
   Machine& m = g.Get<Machine>("Flow");
   EXPECT_EQ(Var(m, "hits"), "100") << "every state finishes at once: the loop is cut after 100 transitions";
@@ -137,7 +137,7 @@ machines:
 }
 
 TEST(MachineTest, TriggerContactsBecomeEventsAndFieldsCanBeSet) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Hole
     components:
@@ -171,16 +171,16 @@ machines:
         transitions: {FINISHED: Listen}
 )");
   Machine& m = g.Get<Machine>("Hole");
-  g.Obj("Runner").SetPosition({0, 0, 0});
+  g.Object("Runner").SetPosition({0, 0, 0});
   g.Steps(2);
   EXPECT_EQ(m.stateName(), "Listen") << "only colliders tagged Food count";
-  g.Obj("Crate").SetPosition({0, 0, 0.5f});
+  g.Object("Crate").SetPosition({0, 0, 0.5f});
   g.Steps(1);
   EXPECT_EQ(m.stateName(), "Listen") << "ate and came back";
   EXPECT_EQ(Var(m, "prey"), "Crate");
   EXPECT_TRUE(g.Get<bd::Collider>("Crate").isTrigger);
   g.Steps(30);
-  EXPECT_LT(g.Obj("Crate").position().y, -1) << "falls through, now that it has gravity";
+  EXPECT_LT(g.Object("Crate").position().y, -1) << "falls through, now that it has gravity";
 }
 
 }  // namespace

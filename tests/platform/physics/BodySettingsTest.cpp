@@ -11,14 +11,14 @@
 #include "platform/physics/StepMover.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
-#include "support/TestGame.h"
+#include "support/SceneTestContext.h"
 
 namespace {
 
 using bd::Collider;
 using bd::RigidBody;
 using bd::Vec3;
-using bdtest::TestGame;
+using bdtest::SceneTestContext;
 
 /// Counts the trigger contacts its object receives.
 class Hits : public bd::Behaviour {
@@ -33,7 +33,7 @@ const bd::ClassInfo& Hits::Info() {
   return info;
 }
 
-TestGame Game(const std::string& yaml) { return TestGame(yaml, TestGame::Options::Extra({&Hits::Info()})); }
+SceneTestContext Game(const std::string& yaml) { return SceneTestContext(yaml, bdtest::SceneOptions{.extra = {&Hits::Info()}}); }
 
 TEST(BodySettingsTest, ColliderPairsMeetOnlyWhenEachGroupIsInTheOthersMask) {
   struct Case {
@@ -51,32 +51,32 @@ TEST(BodySettingsTest, ColliderPairsMeetOnlyWhenEachGroupIsInTheOthersMask) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestGame g = Game(std::string("objects:\n"
+    SceneTestContext g = Game(std::string("objects:\n"
                                   "  - {name: Gate, components: [{Collider: {isTrigger: true, ") +
                       c.gate + "}}, {Hits: }]}\n"
                                "  - {name: Runner, position: [0, 0, -3], components: [{Collider: {" +
                       c.runner + "}}, {RigidBody: {isKinematic: true}}]}\n");
     for (int i = 0; i < 30; ++i) {
-      g.Obj("Runner").Translate({0, 0, 0.2f});
+      g.Object("Runner").Translate({0, 0, 0.2f});
       g.Steps(1);
     }
-    EXPECT_EQ(g.Obj("Gate").TryGet<Hits>()->seen.size(), c.reported ? 1u : 0u);
+    EXPECT_EQ(g.Object("Gate").TryGet<Hits>()->seen.size(), c.reported ? 1u : 0u);
   }
 }
 
 TEST(BodySettingsTest, AFilteredSolidPairPassesThroughAndAChangedMaskTakesEffect) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - {name: Floor, position: [0, -0.5, 0], components: [{Collider: {size: [10, 1, 10], group: 1, mask: 1}}]}
   - {name: Ghost, position: [-2, 0.5, 0], components: [{Collider: {group: 2}}, {RigidBody: {}}]}
   - {name: Crate, position: [2, 0.5, 0], components: [{Collider: {}}, {RigidBody: {}}]}
 )");
   g.Steps(25);
-  EXPECT_LT(g.Obj("Ghost").position().y, -0.5f) << "the floor's mask leaves group 2 out";
-  EXPECT_NEAR(g.Obj("Crate").position().y, 0.5f, 0.05f) << "the default group rests on it";
+  EXPECT_LT(g.Object("Ghost").position().y, -0.5f) << "the floor's mask leaves group 2 out";
+  EXPECT_NEAR(g.Object("Crate").position().y, 0.5f, 0.05f) << "the default group rests on it";
   g.Get<Collider>("Floor").mask = 0;
   g.Steps(25);
-  EXPECT_LT(g.Obj("Crate").position().y, -0.5f) << "a mask changed by code refilters the pairs";
+  EXPECT_LT(g.Object("Crate").position().y, -0.5f) << "a mask changed by code refilters the pairs";
 }
 
 TEST(BodySettingsTest, FrictionAndRestitutionComeFromTheColliders) {
@@ -96,7 +96,7 @@ TEST(BodySettingsTest, FrictionAndRestitutionComeFromTheColliders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string s = c.surface;
-    TestGame g("objects:\n"
+    SceneTestContext g("objects:\n"
                "  - {name: Floor, position: [0, -0.5, 0], components: [{Collider: {size: [40, 1, 40], " +
                s + "}}]}\n"
                    "  - {name: Box, position: [0, " +
@@ -108,7 +108,7 @@ TEST(BodySettingsTest, FrictionAndRestitutionComeFromTheColliders) {
       g.Steps(1);
       wentUp = wentUp || g.Get<RigidBody>("Box").velocity().y > 1;
     }
-    const float x = g.Obj("Box").position().x;
+    const float x = g.Object("Box").position().x;
     EXPECT_GE(x, c.minDistance);
     EXPECT_LE(x, c.maxDistance);
     EXPECT_EQ(wentUp, c.bounces);
@@ -116,7 +116,7 @@ TEST(BodySettingsTest, FrictionAndRestitutionComeFromTheColliders) {
 }
 
 TEST(BodySettingsTest, ABodyThatMayNotSleepStaysAwakeWhenItsSupportGoes) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - {name: Floor, position: [0, -0.5, 0], components: [{Collider: {size: [10, 1, 10]}}]}
   - {name: Sleeper, position: [-2, 0.5, 0], components: [{Collider: {}}, {RigidBody: {}}]}
@@ -125,12 +125,12 @@ objects:
   g.Steps(200);  // 4 s at rest: long enough to fall asleep
   g.Get<Collider>("Floor").SetEnabled(false);
   g.Steps(25);
-  EXPECT_NEAR(g.Obj("Sleeper").position().y, 0.5f, 0.05f) << "asleep: nothing woke it";
-  EXPECT_LT(g.Obj("Waker").position().y, -0.5f) << "awake: it fell as soon as the floor went";
+  EXPECT_NEAR(g.Object("Sleeper").position().y, 0.5f, 0.05f) << "asleep: nothing woke it";
+  EXPECT_LT(g.Object("Waker").position().y, -0.5f) << "awake: it fell as soon as the floor went";
 }
 
 TEST(BodySettingsTest, DampingSlowsAFloatingBody) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - {name: Free, components: [{Collider: {}}, {RigidBody: {useGravity: false}}]}
   - {name: Damped, position: [5, 0, 0], components: [{Collider: {}}, {RigidBody: {useGravity: false, drag: 0.5}}]}
@@ -143,23 +143,23 @@ objects:
 }
 
 TEST(BodySettingsTest, ABodyAddedOrRemovedByCodeChangesWhatItsColliderIs) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - {name: Crate, position: [0, 5, 0], components: [{Collider: {}}, {RigidBody: {enabled: false}}]}
 )");
   g.Steps(10);
-  EXPECT_EQ(g.Obj("Crate").position().y, 5) << "a disabled body leaves a static collider";
+  EXPECT_EQ(g.Object("Crate").position().y, 5) << "a disabled body leaves a static collider";
   g.Get<RigidBody>("Crate").SetEnabled(true);
   g.Steps(10);
-  const float y = g.Obj("Crate").position().y;
+  const float y = g.Object("Crate").position().y;
   EXPECT_LT(y, 5) << "enabled, it falls";
   g.Get<RigidBody>("Crate").SetEnabled(false);
   g.Steps(10);
-  EXPECT_EQ(g.Obj("Crate").position().y, y) << "disabled again, it stays";
+  EXPECT_EQ(g.Object("Crate").position().y, y) << "disabled again, it stays";
 }
 
 TEST(BodySettingsTest, AStepMoverPlacesItsObjectOnItsCurveEachStepAndPushes) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Runner
     position: [0, 0, 1]
@@ -169,7 +169,7 @@ objects:
       - StepMover: {velocity: [0, 0, 12], amplitude: [2, 0, 0], frequency: [0.8, 0, 0], until: 1}
   - {name: Ball, position: [0, 0.3, 5], components: [{Collider: {shape: sphere, radius: 0.3}}, {RigidBody: {useGravity: false}}]}
 )");
-  bd::SceneObject& runner = g.Obj("Runner");
+  bd::SceneObject& runner = g.Object("Runner");
   auto& mover = g.Get<bd::StepMover>("Runner");
   g.Steps(1);
   EXPECT_NEAR(runner.position().x, 2 * std::sin(0.8 * 0.02), 1e-6);
@@ -180,7 +180,7 @@ objects:
   g.Steps(50);
   EXPECT_NEAR(runner.position().x, 2 * std::sin(0.8), 1e-5) << "held at the end of its curve";
   EXPECT_NEAR(runner.position().z, 13, 1e-4);
-  EXPECT_GT(g.Obj("Ball").position().z, 5.5f) << "the kinematic runner pushed the ball it ran into";
+  EXPECT_GT(g.Object("Ball").position().z, 5.5f) << "the kinematic runner pushed the ball it ran into";
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ objects:
 namespace {
 
 TEST(BodySettingsTest, SpheresRestOnBoxesRollOffTheirEdgesAndStopAtTheirWalls) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - {name: Floor, position: [0, -0.5, 0], components: [{Collider: {size: [4, 1, 40]}}]}
   - {name: Wall, position: [0, 0.5, 5], components: [{Collider: {size: [4, 1, 0.2]}}]}
@@ -199,10 +199,10 @@ objects:
   g.Get<RigidBody>("Rolling").SetVelocity({3, 0, 0});
   g.Get<RigidBody>("Thrown").SetVelocity({0, 0, 10});
   g.Steps(100);
-  EXPECT_NEAR(g.Obj("Resting").position().y, 0.3f, 0.01f) << "resting on the box: neither sinking nor jumping";
-  EXPECT_NEAR(g.Obj("Resting").position().x, -1, 0.01f);
-  EXPECT_LT(g.Obj("Rolling").position().y, -1) << "rolled over the edge and fell";
-  EXPECT_LT(g.Obj("Thrown").position().z, 4.9f - 0.3f + 0.02f) << "stopped by the wall, not through it";
+  EXPECT_NEAR(g.Object("Resting").position().y, 0.3f, 0.01f) << "resting on the box: neither sinking nor jumping";
+  EXPECT_NEAR(g.Object("Resting").position().x, -1, 0.01f);
+  EXPECT_LT(g.Object("Rolling").position().y, -1) << "rolled over the edge and fell";
+  EXPECT_LT(g.Object("Thrown").position().z, 4.9f - 0.3f + 0.02f) << "stopped by the wall, not through it";
 }
 
 }  // namespace
@@ -211,7 +211,7 @@ namespace {
 
 // The world reads again only the poses that moved: every way of moving must still reach it.
 TEST(BodySettingsTest, StaticCollidersFollowEveryWayTheirObjectsMove) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Base
     children:
@@ -227,22 +227,22 @@ objects:
   };
   g.Steps(3);
   EXPECT_NEAR(nearest(), 9.5f, 1e-3);
-  g.Obj("Base").SetPosition({0, 0, 2});  // twice between two reads, from two levels up
-  g.Obj("Base/Arm").SetLocalPosition({0, 0, 1});
-  g.Obj("Base").SetPosition({0, 0, 3});
+  g.Object("Base").SetPosition({0, 0, 2});  // twice between two reads, from two levels up
+  g.Object("Base/Arm").SetLocalPosition({0, 0, 1});
+  g.Object("Base").SetPosition({0, 0, 3});
   g.Steps(2);
   EXPECT_NEAR(nearest(), 13.5f, 1e-3);
-  g.Obj("Base").SetLocalScale({1, 1, 0.5f});  // scaled from above: the wall moves and thins
+  g.Object("Base").SetLocalScale({1, 1, 0.5f});  // scaled from above: the wall moves and thins
   EXPECT_NEAR(nearest(), 3 + 0.5f * 11 - 0.25f, 1e-3);
-  bd::SceneObject& wall = g.Obj("Base/Arm/Wall");
+  bd::SceneObject& wall = g.Object("Base/Arm/Wall");
   wall.SetParent(nullptr, false);  // to the root, keeping its local pose
   EXPECT_NEAR(nearest(), 9.5f, 1e-3);
-  wall.SetParent(&g.Obj("Base"), true);
-  g.Obj("Base").SetPosition({0, 0, 40});
-  g.Obj("Post").SetPosition({0, 0, 5});
+  wall.SetParent(&g.Object("Base"), true);
+  g.Object("Base").SetPosition({0, 0, 40});
+  g.Object("Post").SetPosition({0, 0, 5});
   g.Steps(1);
   EXPECT_NEAR(nearest(), 4.5f, 1e-3) << "a root moved by code";
-  g.Obj("Post").SetPosition({0, 0, 6});
+  g.Object("Post").SetPosition({0, 0, 6});
   EXPECT_NEAR(nearest(), 5.5f, 1e-3) << "and moved again, with nothing reading its world pose between";
 }
 

@@ -9,7 +9,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
-#include "support/TestGame.h"
+#include "support/SceneTestContext.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using bd::Collider;
 using bd::ForceMode;
 using bd::RigidBody;
 using bd::Vec3;
-using bdtest::TestGame;
+using bdtest::SceneTestContext;
 
 /// Records the trigger contacts its object receives, as "own<-other".
 class ContactLog : public bd::Behaviour {
@@ -48,10 +48,10 @@ const bd::ClassInfo& Swallow::Info() {
   return info;
 }
 
-ContactLog& Log(TestGame& g, const std::string& path) { return *g.Obj(path).TryGet<ContactLog>(); }
+ContactLog& Log(SceneTestContext& g, const std::string& path) { return *g.Object(path).TryGet<ContactLog>(); }
 
 /// A test scene whose objects may carry ContactLog and Swallow.
-TestGame Game(const std::string& yaml) { return TestGame(yaml, TestGame::Options::Extra({&ContactLog::Info(), &Swallow::Info()})); }
+SceneTestContext Game(const std::string& yaml) { return SceneTestContext(yaml, bdtest::SceneOptions{.extra = {&ContactLog::Info(), &Swallow::Info()}}); }
 
 constexpr const char* kFloating = R"(
 objects:
@@ -76,7 +76,7 @@ TEST(PhysicsTest, QueuedImpulsesLandOnTopOfAVelocitySetAfterThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestGame g(kFloating);
+    SceneTestContext g(kFloating);
     RigidBody& body = g.Get<RigidBody>("Ball");
     body.AddForce(c.push, c.mode);
     body.AddForce(c.push, c.mode);
@@ -91,7 +91,7 @@ TEST(PhysicsTest, QueuedImpulsesLandOnTopOfAVelocitySetAfterThem) {
 }
 
 TEST(PhysicsTest, OneFixedStepOfTwentyMillisecondsPerPhysicsStep) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Ball
     position: [0, 100, 0]
@@ -108,25 +108,25 @@ objects:
   EXPECT_NEAR(g.Get<RigidBody>("Ball").velocity().y, -9.81f * 0.02f, 1e-5);
   g.Frames(59);  // 60 frames in all: 50 steps, one second
   EXPECT_NEAR(g.Get<RigidBody>("Ball").velocity().y, -9.81f, 1e-3);
-  EXPECT_LT(g.Obj("Ball").position().y, 100 - 4.8f) << "dynamic bodies write their pose back";
-  EXPECT_EQ(g.Obj("Floater").position().y, 100) << "no gravity, no fall";
+  EXPECT_LT(g.Object("Ball").position().y, 100 - 4.8f) << "dynamic bodies write their pose back";
+  EXPECT_EQ(g.Object("Floater").position().y, 100) << "no gravity, no fall";
 }
 
 TEST(PhysicsTest, ConstraintMaskFreezesAxes) {
-  TestGame g(kFloating);
+  SceneTestContext g(kFloating);
   RigidBody& body = g.Get<RigidBody>("Ball");
   body.constraints = 114;  // position x and every rotation
   body.AddForce({3, 4, 5}, ForceMode::VelocityChange);
   body.SetAngularVelocity({1, 1, 1});
   g.Steps(5);
-  EXPECT_EQ(g.Obj("Ball").position().x, 0);
+  EXPECT_EQ(g.Object("Ball").position().x, 0);
   EXPECT_NEAR(body.velocity().y, 4, 1e-4);
   EXPECT_NEAR(body.velocity().z, 5, 1e-4);
-  EXPECT_EQ(g.Obj("Ball").rotation(), bd::Quat::Identity());
+  EXPECT_EQ(g.Object("Ball").rotation(), bd::Quat::Identity());
 }
 
 TEST(PhysicsTest, KinematicBodiesFollowTheirTransformAndPushDynamicOnes) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Paddle
     components:
@@ -138,18 +138,18 @@ objects:
       - Collider: {size: [1, 1, 1]}
       - RigidBody: {useGravity: false}
 )");
-  bd::SceneObject& paddle = g.Obj("Paddle");
+  bd::SceneObject& paddle = g.Object("Paddle");
   for (int i = 0; i < 30; ++i) {
     paddle.SetPosition(paddle.position() + Vec3{0, 0, 0.1f});
     g.Steps(1);
   }
   EXPECT_NEAR(paddle.position().z, 3, 1e-4) << "a kinematic body is never moved by the world";
   EXPECT_EQ(paddle.position().y, 0) << "nor by gravity";
-  EXPECT_GT(g.Obj("Box").position().z, 3.4f) << "the paddle pushed the box ahead of it";
+  EXPECT_GT(g.Object("Box").position().z, 3.4f) << "the paddle pushed the box ahead of it";
 }
 
 TEST(PhysicsTest, DynamicChildrenWriteBackTheirWorldPoseAndFollowAMovedParent) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Carrier
     position: [10, 0, 0]
@@ -163,7 +163,7 @@ objects:
           - Collider: {}
           - RigidBody: {}
 )");
-  bd::SceneObject& crate = g.Obj("Carrier/Crate");
+  bd::SceneObject& crate = g.Object("Carrier/Crate");
   EXPECT_EQ(crate.position(), (Vec3{10, 10, 0}));
   g.Steps(10);
   // Free fall for 0.2 s: y = 10 - g t (t + dt) / 2 with the step's semi-implicit integration.
@@ -171,14 +171,14 @@ objects:
   EXPECT_NEAR(crate.position().x, 10, 1e-4);
   EXPECT_NEAR(crate.position().z, 0, 1e-4);
   const float y = crate.position().y;
-  g.Obj("Carrier").SetPosition({10, 0, 7});
+  g.Object("Carrier").SetPosition({10, 0, 7});
   g.Steps(1);
   EXPECT_NEAR(crate.position().z, 7, 1e-4) << "moving the parent carried the child with it";
   EXPECT_LT(crate.position().y, y);
 }
 
 TEST(PhysicsTest, TriggerContactsAreReportedOnceWhenTheyBegin) {
-  TestGame g = Game(R"(
+  SceneTestContext g = Game(R"(
 objects:
   - name: Gate
     components:
@@ -193,7 +193,7 @@ objects:
 )");
   ContactLog& gate = Log(g, "Gate");
   ContactLog& runner = Log(g, "Runner");
-  bd::SceneObject& r = g.Obj("Runner");
+  bd::SceneObject& r = g.Object("Runner");
   r.SetPosition({0, 0, 0});
   g.Steps(3);
   EXPECT_EQ(gate.seen, std::vector<std::string>{"Gate<-Runner"});
@@ -232,7 +232,7 @@ TEST(PhysicsTest, TriggerContactsNeedATriggerAndABody) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TestGame g = Game(std::string("objects:\n  - {name: A, components: [") + c.a +
+    SceneTestContext g = Game(std::string("objects:\n  - {name: A, components: [") + c.a +
                       ", {ContactLog: }]}\n  - {name: B, components: [" + c.b + "]}\n");
     g.Steps(2);
     EXPECT_EQ(Log(g, "A").seen.size(), c.reported ? 1u : 0u);
@@ -240,7 +240,7 @@ TEST(PhysicsTest, TriggerContactsNeedATriggerAndABody) {
 }
 
 TEST(PhysicsTest, HandlersMayTakeCollidersOutOfTheWorldDuringDispatch) {
-  TestGame g = Game(R"(
+  SceneTestContext g = Game(R"(
 objects:
   - name: Gate
     components:
@@ -249,17 +249,17 @@ objects:
   - {name: P1, components: [{Collider: {}}, {RigidBody: {useGravity: false}}]}
   - {name: P2, position: [1, 0, 0], components: [{Collider: {}}, {RigidBody: {useGravity: false}}]}
 )");
-  auto& swallow = *g.Obj("Gate").TryGet<Swallow>();
+  auto& swallow = *g.Object("Gate").TryGet<Swallow>();
   g.Steps(2);
   EXPECT_EQ(swallow.seen, (std::vector<std::string>{"Gate<-P1", "Gate<-P2"}));
   EXPECT_EQ(g.engine().FindSystem<bd::PhysicsSystem>()->world().size(), 1u);
-  g.Obj("P1").SetActive(true);
+  g.Object("P1").SetActive(true);
   g.Steps(1);
   EXPECT_EQ(swallow.seen.size(), 2u) << "P1 came back with its collider off";
 }
 
 TEST(PhysicsTest, RaycastsRespectLengthLayersAndEnabledColliders) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Near
     layer: 3
@@ -302,7 +302,7 @@ objects:
   EXPECT_NEAR(hit.distance, 9.5f, 1e-3);
   EXPECT_NEAR(hit.normal.z, -1, 1e-4);
 
-  g.Obj("Far").SetPosition({0, 0, 20});  // moved since the last step: the ray sees it there
+  g.Object("Far").SetPosition({0, 0, 20});  // moved since the last step: the ray sees it there
   ASSERT_TRUE(bd::Physics::Raycast(g.engine(), ray, 100, bd::LayerMask(4), hit));
   EXPECT_NEAR(hit.point.z, 19.5f, 1e-3);
   g.Get<Collider>("Near").SetEnabled(false);
@@ -311,7 +311,7 @@ objects:
 }
 
 TEST(PhysicsTest, CollidersFollowTheirObjectsScale) {
-  TestGame g(R"(
+  SceneTestContext g(R"(
 objects:
   - name: Wall
     position: [0, 0, 10]
@@ -322,10 +322,10 @@ objects:
   bd::RaycastHit hit;
   ASSERT_TRUE(bd::Physics::Raycast(g.engine(), ray, 100, bd::kAllLayers, hit));
   EXPECT_NEAR(hit.point.z, 10, 1e-3) << "the centre offset moves the box";
-  g.Obj("Wall").SetLocalScale({1, 1, 3});
+  g.Object("Wall").SetLocalScale({1, 1, 3});
   ASSERT_TRUE(bd::Physics::Raycast(g.engine(), ray, 100, bd::kAllLayers, hit));
   EXPECT_NEAR(hit.point.z, 10, 1e-3) << "scaled about the object's origin, with its centre";
-  g.Obj("Wall").SetLocalScale({0, 0, 0});
+  g.Object("Wall").SetLocalScale({0, 0, 0});
   EXPECT_FALSE(bd::Physics::Raycast(g.engine(), ray, 100, bd::kAllLayers, hit)) << "scaled to nothing";
 }
 

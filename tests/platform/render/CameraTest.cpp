@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ScreenScene.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {
@@ -15,12 +15,10 @@ objects:
     tag: MainCamera
     components:
       - Camera: {fieldOfView: 60}
-)") {
-    scene_.Load();
-  }
+)", bdtest::EngineOnly()) {}
   Camera& camera() { return scene_.Object("Eye").Get<Camera>(); }
 
-  bdtest::ScreenScene scene_;
+  bdtest::SceneTestContext scene_;
   Screen screen_{540, 960};
 };
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/Engine.h"
-#include "support/ScreenScene.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {
@@ -25,16 +25,16 @@ class SteppingSystem : public EngineSystem {
 
 class PoseHistoryTest : public testing::Test {
  protected:
-  PoseHistoryTest() : scene_("objects:\n  - name: Body\n  - name: Untracked\n") {
+  PoseHistoryTest() : scene_(bdtest::EngineOnly()) {
     scene_.engine().AddSystem(std::make_unique<SteppingSystem>(history_));
-    scene_.Load();
+    scene_.Load("objects:\n  - name: Body\n  - name: Untracked\n");
   }
   float DrawnX(const char* name) {
     return history_.WorldMatrix(scene_.Object(name), scene_.engine().stepFraction()).Translation().x;
   }
 
   PoseHistory history_;
-  bdtest::ScreenScene scene_;
+  bdtest::SceneTestContext scene_;
 };
 
 TEST_F(PoseHistoryTest, DrawsBetweenTheLastTwoStepsByTheClocksFraction) {

@@ -7,7 +7,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/EngineSystem.h"
-#include "support/TestGame.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {
@@ -21,7 +21,7 @@ struct CountingSystem : EngineSystem {
 };
 
 TEST(PauseTest, APausedFrameOnlyReadsInputAndDrawsNowAndThen) {
-  bdtest::TestGame g(R"(
+  bdtest::SceneTestContext g(R"(
 objects:
   - name: Mover
     components: [Machine: {machine: M}]
@@ -43,13 +43,13 @@ machines:
   const int id = g.engine().AddPauseListener([&](bool p) { heard.push_back(p); });
 
   g.Frames(30);  // half the wait
-  const float z = g.Obj("Mover").position().z;
+  const float z = g.Object("Mover").position().z;
   const double t = g.engine().time().gameTime();
   g.engine().Pause();
   g.engine().Pause();  // twice is once
   const int inputs = c.inputs, draws = c.draws;
   g.Frames(60);  // one second of paused frames
-  EXPECT_EQ(g.Obj("Mover").position().z, z);
+  EXPECT_EQ(g.Object("Mover").position().z, z);
   EXPECT_EQ(g.engine().time().gameTime(), t);
   EXPECT_EQ(g.Get<Machine>("Mover").stateName(), "Go");
   EXPECT_EQ(c.inputs - inputs, 60) << "input is read every frame, so a tap can resume";
@@ -60,7 +60,7 @@ machines:
   EXPECT_EQ(g.Get<Machine>("Mover").stateName(), "Go") << "the wait has one frame to go";
   g.Frames(1);
   EXPECT_EQ(g.Get<Machine>("Mover").stateName(), "Done");
-  EXPECT_NEAR(g.Obj("Mover").position().z, 6.0f, 1e-4f) << "one second of moving, no more, no less";
+  EXPECT_NEAR(g.Object("Mover").position().z, 6.0f, 1e-4f) << "one second of moving, no more, no less";
   EXPECT_EQ(c.changes, (std::vector<bool>{true, false}));
   EXPECT_EQ(heard, (std::vector<bool>{true, false}));
   g.engine().RemovePauseListener(id);

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/scene/EngineFixture.h"
+#include "support/SceneTestContext.h"
 #include "platform/scene/Recorder.h"
 
 namespace bd::test {
@@ -23,8 +23,7 @@ void ExpectNear(Vec3 a, Vec3 b) {
 
 class SceneGraphTest : public ::testing::Test {
  protected:
-  void SetUp() override { fx.registry.Add(Recorder::Info()); }
-  EngineFixture fx;
+  bdtest::SceneTestContext fx{bdtest::EngineOnly({.extra = {&Recorder::Info()}})};
 };
 
 TEST_F(SceneGraphTest, TagSearchFollowsTheOrderOfAcquiringTheTagAndSkipsInactiveObjects) {

@@ -3,7 +3,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/EngineFixture.h"
+#include "support/SceneTestContext.h"
 #include "platform/scene/Recorder.h"
 
 namespace bd::test {
@@ -15,10 +15,8 @@ class SceneLifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HookLog().clear();
-    fx.registry.Add(Recorder::Info());
-    fx.registry.Add(EarlyRecorder::Info());
   }
-  EngineFixture fx;
+  bdtest::SceneTestContext fx{bdtest::EngineOnly({.extra = {&Recorder::Info(), &EarlyRecorder::Info()}})};
 };
 
 TEST_F(SceneLifecycleTest, LoadCreatesAllThenEnablesAllThenStartsInExecutionOrder) {
@@ -40,7 +38,7 @@ objects:
   SceneObject& a = fx.Object("A");
   a.SetActive(true);
   EXPECT_THAT(HookLog(), ElementsAre("A.Created", "A.Enabled"));
-  fx.engine->RunFrames(1);
+  fx.engine().RunFrames(1);
   EXPECT_THAT(HookLog(), ElementsAre("A.Created", "A.Enabled", "A.Started"));
   EXPECT_EQ(a.Get<Recorder>().frames, 1);
   a.SetActive(false);
@@ -54,11 +52,11 @@ objects:
   - {name: A, components: [Recorder: {enabled: false}]}
 )");
   EXPECT_THAT(HookLog(), ElementsAre("A.Created"));
-  fx.engine->RunFrames(3);
+  fx.engine().RunFrames(3);
   Recorder& r = fx.Object("A").Get<Recorder>();
   EXPECT_EQ(r.frames, 0);
   r.SetEnabled(true);
-  fx.engine->RunFrames(1);
+  fx.engine().RunFrames(1);
   EXPECT_THAT(HookLog(), ElementsAre("A.Created", "A.Enabled", "A.Started"));
   EXPECT_EQ(r.frames, 1);
 }
@@ -77,13 +75,13 @@ objects:
 
 TEST_F(SceneLifecycleTest, HeadlessFramesAdvanceExactClocks) {
   fx.Load("objects:\n  - {name: A, components: [Recorder: ]}\n");
-  fx.engine->RunFrames(60);
+  fx.engine().RunFrames(60);
   const Recorder& r = fx.Object("A").Get<Recorder>();
   EXPECT_EQ(r.frames, 60);
   EXPECT_EQ(r.steps, 50);
-  EXPECT_DOUBLE_EQ(fx.engine->time().gameTime(), 1.0);
+  EXPECT_DOUBLE_EQ(fx.engine().time().gameTime(), 1.0);
   // A long frame is clamped, so a stall never runs away with physics steps.
-  fx.engine->RunFrame(5.0);
+  fx.engine().RunFrame(5.0);
   EXPECT_EQ(r.steps, 50 + 12);
 }
 
@@ -102,7 +100,7 @@ objects:
   scene.Destroy(a);
   EXPECT_TRUE(ref.IsSet()) << "still present within the frame";
   EXPECT_EQ(scene.FindAllWithTag("Kid").size(), 1u);
-  fx.engine->RunFrames(1);
+  fx.engine().RunFrames(1);
   EXPECT_FALSE(ref.IsSet());
   EXPECT_FALSE(child.IsSet());
   EXPECT_EQ(scene.FindAllWithTag("Kid").size(), 0u);
@@ -113,9 +111,9 @@ TEST_F(SceneLifecycleTest, ScheduledDestructionRunsOnGameTime) {
   Scene& scene = fx.Load("objects:\n  - {name: A}\n");
   ObjectRef ref(&fx.Object("A"));
   scene.Destroy(fx.Object("A"), 0.5);
-  fx.engine->RunFrames(29);
+  fx.engine().RunFrames(29);
   EXPECT_TRUE(ref.IsSet());
-  fx.engine->RunFrames(1);  // game time 0.5 s
+  fx.engine().RunFrames(1);  // game time 0.5 s
   EXPECT_FALSE(ref.IsSet());
 }
 
@@ -126,13 +124,13 @@ TEST_F(SceneLifecycleTest, TimedRoutineResumesAfterItsWaitAndEndsWithItsObject) 
   int bResumed = 0;
   a.StartRoutine("Wait", 1.0, [&a] { a.Bump(); });
   b.StartRoutine("Wait", 1.0, [&bResumed] { ++bResumed; });
-  fx.engine->RunFrames(30);
-  fx.engine->scene().Destroy(b.object());
-  fx.engine->RunFrames(29);
+  fx.engine().RunFrames(30);
+  fx.engine().scene().Destroy(b.object());
+  fx.engine().RunFrames(29);
   EXPECT_EQ(a.count, 0);
-  fx.engine->RunFrames(1);
+  fx.engine().RunFrames(1);
   EXPECT_EQ(a.count, 1);
-  fx.engine->RunFrames(60);
+  fx.engine().RunFrames(60);
   EXPECT_EQ(a.count, 1) << "a routine resumes once";
   EXPECT_EQ(bResumed, 0) << "a routine ends with its object";
 }

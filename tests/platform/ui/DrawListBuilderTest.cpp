@@ -13,13 +13,12 @@
 #include "platform/render/PoseHistory.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
-#include "support/ScreenScene.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {
 
-DrawList Build(bdtest::ScreenScene& s, Screen screen = {}) {
-  s.Load();
+DrawList Build(bdtest::SceneTestContext& s, Screen screen = {}) {
   DrawListBuilder builder;
   PoseHistory poses;  // nothing recorded: everything is drawn where it is
   DrawList list;
@@ -70,7 +69,7 @@ TEST(DrawListBuilderTest, TheWorldIsCulledAndSortedAsTheEyeSeesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LogCapture log;
-    bdtest::ScreenScene s(WorldScene(c.fogColor));
+    bdtest::SceneTestContext s(WorldScene(c.fogColor), bdtest::EngineOnly());
     const DrawList list = Build(s);
     ASSERT_TRUE(list.hasCamera);
     EXPECT_EQ(Names(list.opaque), c.opaque);
@@ -82,7 +81,7 @@ TEST(DrawListBuilderTest, TheWorldIsCulledAndSortedAsTheEyeSeesIt) {
 }
 
 TEST(DrawListBuilderTest, AMeshDrawCarriesItsMaterialTransformAndTheFramesSettings) {
-  bdtest::ScreenScene s(R"(
+  bdtest::SceneTestContext s(R"(
 settings: {fog: false, fogStart: 5, fogEnd: 50}
 objects:
   - {name: Eye, tag: MainCamera, position: [0, 2, 0], components: [{Camera: {backgroundColor: [10, 20, 30, 255]}}]}
@@ -91,8 +90,7 @@ objects:
     scale: [2, 1, 4]
     components: [{Renderer: {mesh: plane, color: [255, 0, 0, 255], texture: stripes, tiling: [1, 10]}}]
   - {name: Odd, position: [0, 0, 8], components: [{Renderer: {texture: marble}}]}
-)");
-  s.Load();
+)", bdtest::EngineOnly());
   s.Object("Belt").Get<Renderer>().material().SetTextureOffset("_MainTex", {0, 0.25f});
   DrawListBuilder builder;
   PoseHistory poses;
@@ -183,7 +181,7 @@ TEST(DrawListBuilderTest, TheCanvasIsLaidOutInSceneOrder) {
       if (p == c.objects || p[-1] == '\n') yaml += "  ";
       yaml += *p;
     }
-    bdtest::ScreenScene s(yaml + "\n");
+    bdtest::SceneTestContext s(yaml + "\n", bdtest::EngineOnly());
     const DrawList list = Build(s);
     EXPECT_FALSE(list.hasCamera);
     std::vector<std::string> seen;
@@ -199,17 +197,17 @@ TEST(DrawListBuilderTest, TheCanvasFitsTheScreenAndWorldLabelsNeedACamera) {
     float clipX, clipY;  // where the canvas's corner (540, 960) lands
   };
   for (const Case& c : {Case{{540, 960}, 1, 1}, Case{{1080, 1920}, 1, 1}, Case{{1920, 1920}, 0.5625f, 1}}) {
-    bdtest::ScreenScene s("objects:\n  - {name: W, components: [{Label: {text: \"Parfait!\", world: true}}]}\n");
+    bdtest::SceneTestContext s("objects:\n  - {name: W, components: [{Label: {text: \"Parfait!\", world: true}}]}\n", bdtest::EngineOnly());
     const DrawList list = Build(s, c.screen);
     const Vec3 corner = list.canvasProjection.TransformPoint({540, 960, 0});
     EXPECT_NEAR(corner.x, c.clipX, 1e-5f) << c.screen.width;
     EXPECT_NEAR(corner.y, c.clipY, 1e-5f) << c.screen.width;
     EXPECT_TRUE(list.worldTexts.empty()) << "no camera, no world";
   }
-  bdtest::ScreenScene s(
+  bdtest::SceneTestContext s(
       "objects:\n  - {name: Eye, tag: MainCamera, components: [{Camera: {}}]}\n"
       "  - {name: W, position: [0, 2, 10], scale: [2, 2, 2], components: [{Label: {text: \"Parfait!\", world: "
-      "true}}]}\n");
+      "true}}]}\n", bdtest::EngineOnly());
   const DrawList list = Build(s);
   ASSERT_EQ(list.worldTexts.size(), 1u);
   EXPECT_TRUE(list.canvas.empty());

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Slider.h"
-#include "support/BehaviourScene.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {
 
 TEST(SliderTest, KeepsItsValueInsideTheRange) {
-  bdtest::BehaviourScene s(R"(
+  bdtest::SceneTestContext s(R"(
 objects:
   - name: Bar
     components: [{Slider: {minValue: -1, maxValue: 3, value: 7}}]

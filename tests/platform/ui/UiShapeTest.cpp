@@ -9,7 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
-#include "support/ScreenScene.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {
@@ -56,7 +56,8 @@ TEST(UiShapeTest, ShapesFillTheirRectangle) {
 
 TEST(UiShapeTest, AnUnknownShapeIsLoggedWithItsObjectAndDrawnAsARectangle) {
   LogCapture log;
-  bdtest::ScreenScene scene(R"(
+  bdtest::SceneTestContext scene(bdtest::EngineOnly());
+  scene.Load(R"(
 objects:
   - name: Canvas
     children:
@@ -64,7 +65,6 @@ objects:
       - {name: Play, components: [{Button: {shape: hexagon}}]}
       - {name: Gear, components: [{Image: {shape: gear}}]}
 )");
-  scene.Load();
   EXPECT_TRUE(log.ContainsPrefix("Image on Canvas/Icon: no shape \"star\" (rect, round,"));
   EXPECT_TRUE(log.ContainsPrefix("Button on Canvas/Play: no shape \"hexagon\""));
   EXPECT_EQ(scene.Object("Canvas/Icon").Get<Image>().shape, "rect");
@@ -91,7 +91,9 @@ TEST(CanvasAnchorTest, FollowsTheEdgeOfTallScreensOnly) {
                         {1080, 2400, -850, 850}, {1440, 3200, -850, 850}, {1080, 2040, -700, 700}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-    bdtest::ScreenScene scene(R"(
+    bdtest::SceneTestContext scene(bdtest::EngineOnly());
+    scene.engine().screen() = {c.width, c.height};
+    scene.Load(R"(
 objects:
   - name: Canvas
     children:
@@ -104,8 +106,6 @@ objects:
         position: [0, 700, 0]
         components: [{CanvasAnchor: {edge: top}}]
 )");
-    scene.engine().screen() = {c.width, c.height};
-    scene.Load();
     scene.engine().RunFrames(1);
     EXPECT_FLOAT_EQ(scene.Object("Canvas/Low").position().y, c.bottomY);
     EXPECT_FLOAT_EQ(scene.Object("Canvas/Low").position().x, 100);
@@ -116,12 +116,12 @@ objects:
 
 TEST(CanvasAnchorTest, AWrongEdgeIsLoggedAndTakenAsTheBottom) {
   LogCapture log;
-  bdtest::ScreenScene scene(R"(
+  bdtest::SceneTestContext scene(bdtest::EngineOnly());
+  scene.engine().screen() = {1080, 2400};
+  scene.Load(R"(
 objects:
   - {name: Bar, position: [0, -700, 0], components: [{CanvasAnchor: {edge: left}}]}
 )");
-  scene.engine().screen() = {1080, 2400};
-  scene.Load();
   scene.engine().RunFrames(1);
   EXPECT_TRUE(log.ContainsPrefix("CanvasAnchor on Bar: no edge \"left\" (bottom or top); kept at bottom"));
   EXPECT_FLOAT_EQ(scene.Object("Bar").position().y, -850);

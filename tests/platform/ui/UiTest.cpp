@@ -12,7 +12,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiSystem.h"
-#include "support/ScreenScene.h"
+#include "support/SceneTestContext.h"
 
 namespace bd {
 namespace {
@@ -79,11 +79,11 @@ objects:
 
 class UiTapTest : public testing::Test {
  protected:
-  UiTapTest() : scene_(kScene) {
+  UiTapTest() : scene_(bdtest::EngineOnly()) {
     auto ui = std::make_unique<UiSystem>();
     ui_ = ui.get();
     scene_.engine().AddSystem(std::move(ui));
-    scene_.Load();
+    scene_.Load(kScene);
   }
 
   float BarValue() { return scene_.Object("Canvas/Bar").Get<Slider>().value; }
@@ -97,7 +97,7 @@ class UiTapTest : public testing::Test {
     scene_.engine().RunFrames(1);
   }
 
-  bdtest::ScreenScene scene_;
+  bdtest::SceneTestContext scene_;
   UiSystem* ui_ = nullptr;
 };
 
@@ -188,14 +188,14 @@ TEST_F(UiTapTest, BadButtonContentIsLoggedAndPlayGoesOn) {
 // button or a panel is the UI's and leaves the touch list (so it starts and steers nothing in the
 // world) until it is lifted; any other finger stays in the list.
 TEST(UiClaimTest, FingersOnTheUiLeaveTheTouchList) {
-  bdtest::ScreenScene scene(kScene);
+  bdtest::SceneTestContext scene(bdtest::EngineOnly());
   auto input = std::make_unique<TouchInput>();
   auto ui = std::make_unique<UiSystem>();
   TouchInput& in = *input;
   in.AddListener(*ui);
   scene.engine().AddSystem(std::move(input));
   scene.engine().AddSystem(std::move(ui));
-  scene.Load();
+  scene.Load(kScene);
   const CanvasMap canvas(scene.engine().screen());
   auto feed = [&](TouchEvent::Kind kind, int finger, Vec2 at) { in.Feed({kind, finger, canvas.ToScreen(at)}); };
   auto fingers = [&] {
@@ -244,7 +244,8 @@ const ClassInfo& EventRecorder::Info() {
 }
 
 TEST(ButtonTest, TapSendsTheEventToTheTargetsMachineAndDefaultsToItsOwnObject) {
-  bdtest::ScreenScene scene(R"(
+  bdtest::SceneTestContext scene(bdtest::EngineOnly());
+  scene.Load(R"(
 objects:
   - name: Flow
   - name: Play
@@ -254,7 +255,6 @@ objects:
     components:
       - Button: {event: SELF}
 )");
-  scene.Load();
   EventRecorder& flow = static_cast<EventRecorder&>(scene.Object("Flow").AddComponent(EventRecorder::Info()));
   EventRecorder& self = static_cast<EventRecorder&>(scene.Object("Self").AddComponent(EventRecorder::Info()));
   scene.Object("Play").Get<Button>().Tap();
@@ -289,13 +289,13 @@ TEST(SliderTest, ValueStaysInsideTheRange) {
 }
 
 TEST(SliderTest, SceneValueOutsideTheRangeIsClampedOnLoad) {
-  bdtest::ScreenScene scene(R"(
+  bdtest::SceneTestContext scene(bdtest::EngineOnly());
+  scene.Load(R"(
 objects:
   - name: Bar
     components:
       - Slider: {minValue: 0, maxValue: 1, value: 7}
 )");
-  scene.Load();
   EXPECT_FLOAT_EQ(scene.Object("Bar").Get<Slider>().value, 1);
 }
 
