@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "progress/Player.h"
-#include "support/SceneTestContext.h"
+#include "support/TempDir.h"
 
 namespace bd {
 namespace {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,14 +25,6 @@ constexpr size_t kFrameSamples = 735;  // 44100 Hz / 60
 
 class FeelTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("bd-feel-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
 
   /// Runs the level with `script` in this test's data directory (kept between runs, as a
   /// player's is between launches); the mixed sound goes to `audio` (SDL's disk driver).
@@ -65,7 +59,8 @@ class FeelTest : public testing::Test {
     return peak;
   }
 
-  fs::path dir_;
+  const bdtest::TempDir tmp_{"bd-feel"};
+  const fs::path dir_ = tmp_.path();
   int status_ = -1;
 };
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,8 +23,8 @@ struct Result {
 
 /// Runs the game binary on the level scene with a driver script, in a fresh data directory.
 Result Play(const std::string& script, const std::string& extraArgs = "") {
-  const fs::path dir = fs::temp_directory_path() / ("bd-run-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const bdtest::TempDir tmp("bd-run");
+  const fs::path dir = tmp.path();
   const fs::path scriptPath = dir / "script.txt";
   std::ofstream(scriptPath) << script;
   const std::string cmd = std::string(BURROWDASH_BINARY) + " --seed 5 --data-dir " + (dir / "data").string() +
@@ -37,7 +39,6 @@ Result Play(const std::string& script, const std::string& extraArgs = "") {
   r.status = ::pclose(p);
   std::stringstream ss(out);
   for (std::string line; std::getline(ss, line);) r.lines.push_back(line);
-  fs::remove_all(dir);
   return r;
 }
 

@@ -15,7 +15,7 @@
 #include "progress/Player.h"
 
 #include "support/DriverScript.h"
-#include "support/SceneTestContext.h"
+#include "support/TempDir.h"
 
 namespace {
 

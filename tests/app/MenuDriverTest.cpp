@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/DriverScript.h"
-#include "support/SceneTestContext.h"
+#include "support/TempDir.h"
 
 namespace {
 

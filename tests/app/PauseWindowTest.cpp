@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/Xvfb.h"
+#include "support/TempDir.h"
 
 // After gtest, whose names Xlib's macros (None) would clash with.
 #include <X11/Xlib.h>
@@ -22,7 +23,8 @@ TEST(PauseWindowTest, AWindowThatLosesFocusPausesUntilTheResumeTap) {
   if (!bdtest::Xvfb::Available()) GTEST_SKIP() << bdtest::Xvfb::kMissing;
   bdtest::Xvfb x;
   ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-  const fs::path dir = fs::temp_directory_path() / ("bd-pausewin-" + std::to_string(::getpid()));
+  const bdtest::TempDir tmp("bd-pausewin");
+  const fs::path dir = tmp.path();
   bdtest::Child game({BURROWDASH_BINARY, "--data-dir", (dir / "data").string(), "--size", "540x960", "--seed", "5",
                       "--script", "-"},
                      {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "LP_NUM_THREADS=2"});
@@ -71,8 +73,6 @@ TEST(PauseWindowTest, AWindowThatLosesFocusPausesUntilTheResumeTap) {
   EXPECT_NE(ask("frames 30\nposition Runner\n"), before) << "and runs on";
   game.CloseInput();
   EXPECT_EQ(game.Wait(5000), 0);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/SceneTestContext.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -9,20 +9,14 @@
 #include <sstream>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class ScreenshotCommandTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("bd-shot-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   /// Runs the game with `env` and `args` (no display: DISPLAY and WAYLAND_DISPLAY unset); its exit
   /// status, with its standard error in `err`.
   int Run(const std::string& env, const std::string& args, std::string& err) {
@@ -37,7 +31,8 @@ class ScreenshotCommandTest : public testing::Test {
     err = ss.str();
     return WEXITSTATUS(status);
   }
-  fs::path dir_;
+  const bdtest::TempDir tmp_{"bd-shot"};
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(ScreenshotCommandTest, LevelScreenshotWithoutADisplayShowsTheSky) {

@@ -54,13 +54,7 @@ class WindowTest : public testing::Test {
     if (!bdtest::Xvfb::Available()) GTEST_SKIP() << bdtest::Xvfb::kMissing;
     x_ = std::make_unique<bdtest::Xvfb>();
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
-    dir_ = fs::temp_directory_path() / ("bd-window-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
     std::ofstream(dir_ / "tap.yaml") << kTapScene;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   /// The game in a window on the tap scene, or on the shipped level when `level` is set.
@@ -86,7 +80,8 @@ class WindowTest : public testing::Test {
   std::string WindowOf(const char* title) { return x_->Xdotool(std::string("search --sync --name ") + title); }
 
   std::unique_ptr<bdtest::Xvfb> x_;
-  fs::path dir_;
+  const bdtest::TempDir tmp_{"bd-window"};
+  const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(WindowTest, TapsHitTheSameButtonsOnScreenAsHeadlessAtTwoWindowSizes) {

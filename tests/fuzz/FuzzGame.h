@@ -2,8 +2,11 @@
 
 // What the fuzz targets share: the game's classes registered once, a quiet log, and a headless
 // engine over stores in memory with a data directory of its own.
+//
+// Not the tests' SceneTestContext on purpose: a fuzz target runs millions of inputs in one
+// process without gtest (a failure there is an abort that libFuzzer reports), so it registers
+// the classes once, makes one data directory for the process, and fails by Finding().
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <memory>
@@ -16,6 +19,7 @@
 #include "platform/scene/ClassRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"
+#include "support/TempDir.h"
 
 namespace bdfuzz {
 
@@ -29,13 +33,11 @@ inline bd::ClassRegistry& Registry() {
   return *registry;
 }
 
-/// A data directory under /tmp for this fuzzing process (left for the OS to clean).
+/// A data directory for this fuzzing process, removed when it exits normally (a finding's abort
+/// leaves it for the OS to clean).
 inline const std::string& DataDir() {
-  static const std::string dir = [] {
-    char tmpl[] = "/tmp/bd-fuzz-XXXXXX";
-    return std::string(::mkdtemp(tmpl) ? tmpl : "/tmp");
-  }();
-  return dir;
+  static const bdtest::TempDir dir("bd-fuzz");
+  return dir.path();
 }
 
 struct Game {

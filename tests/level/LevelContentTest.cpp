@@ -18,6 +18,7 @@
 #include "platform/storage/Files.h"
 #include "platform/storage/Prefs.h"
 #include "progress/Player.h"
+#include "support/TempDir.h"
 
 namespace game {
 namespace {
@@ -32,8 +33,8 @@ TEST(LevelContentTest, TheLevelSceneBuildsCleanlyAndKeepsBallsAndObstaclesOnTheT
   for (const std::string& e : scene.errors) ADD_FAILURE() << e;
   ASSERT_TRUE(scene.ok());
 
-  const std::string dir = "/tmp/bd-content-" + std::to_string(::getpid());
-  fs::create_directories(dir);
+  const bdtest::TempDir tmp("bd-content");
+  const std::string& dir = tmp.path();
   for (int level : {1, 2, 4, 5, 9, 10, 30}) {
     for (uint64_t seed = 1; seed <= 5; ++seed) {
       SCOPED_TRACE("level " + std::to_string(level) + ", seed " + std::to_string(seed));
@@ -60,7 +61,6 @@ TEST(LevelContentTest, TheLevelSceneBuildsCleanlyAndKeepsBallsAndObstaclesOnTheT
       for (const std::string& line : log.lines()) EXPECT_FALSE(line.starts_with("error")) << line;
     }
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

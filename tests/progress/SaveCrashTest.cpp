@@ -14,6 +14,7 @@
 #include "backends/sqlite/SqlitePrefs.h"
 #include "platform/storage/Files.h"
 #include "progress/Player.h"
+#include "support/TempDir.h"
 
 namespace game {
 namespace {
@@ -37,20 +38,9 @@ namespace fs = std::filesystem;
   }
 }
 
-// Removes the directory however the test ends (killed writers leave temporaries behind).
-struct RemoveOnExit {
-  std::string dir;
-  ~RemoveOnExit() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-};
-
 TEST(SaveCrashTest, AKilledWriterLeavesTheOldOrTheNewValueNeverGarbage) {
-  char tmpl[] = "/tmp/bd-crash-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  const RemoveOnExit cleanup{dir};
+  const bdtest::TempDir tmp("bd-crash");  // removed however the test ends (killed writers leave temporaries)
+  const std::string& dir = tmp.path();
   const std::string savePath = dir + "/player.dat";
   const std::string prefsPath = dir + "/prefs.db";
 

@@ -167,8 +167,4 @@ std::vector<std::string> LoadErrors(const std::string& yaml);
 /// The same messages as one text, a line each.
 std::string LoadErrorText(const std::string& yaml);
 
-/// The bytes of a file; throws when it cannot be read.
-std::vector<uint8_t> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-
 }  // namespace bdtest

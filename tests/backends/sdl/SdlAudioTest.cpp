@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "backends/sdl/SdlAudio.h"
-#include "support/SceneTestContext.h"
+#include "support/TempDir.h"
 
 namespace bd {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "support/TempDir.h"
 
 namespace bd {
 namespace {
@@ -21,14 +22,7 @@ namespace fs = std::filesystem;
 class SqliteAnalyticsTest : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/bd-analytics-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     path_ = dir_ + "/events.db";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   static double Now() {
@@ -36,7 +30,8 @@ class SqliteAnalyticsTest : public testing::Test {
     return duration<double>(system_clock::now().time_since_epoch()).count();
   }
 
-  std::string dir_;
+  const bdtest::TempDir tmp_{"bd-analytics"};
+  const std::string dir_ = tmp_.path();
   std::string path_;
 };
 

@@ -13,6 +13,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "support/TempDir.h"
 
 namespace bd {
 namespace {
@@ -22,14 +23,7 @@ namespace fs = std::filesystem;
 class SqlitePrefsTest : public testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/bd-prefs-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     path_ = dir_ + "/prefs.db";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   // Runs SQL through a connection of its own, as another process would.
@@ -40,7 +34,8 @@ class SqlitePrefsTest : public testing::Test {
     sqlite3_close(db);
   }
 
-  std::string dir_;
+  const bdtest::TempDir tmp_{"bd-prefs"};
+  const std::string dir_ = tmp_.path();
   std::string path_;
 };
 

@@ -16,7 +16,7 @@
 #include "backends/sqlite/SqlitePrefs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Notice.h"
-#include "support/SceneTestContext.h"
+#include "support/TempDir.h"
 
 namespace bd {
 namespace {

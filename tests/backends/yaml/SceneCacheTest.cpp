@@ -10,8 +10,9 @@
 #include <string>
 
 #include "app/GameSetup.h"
+#include "platform/core/Log.h"
 #include "platform/machine/MachineDef.h"
-#include "support/SceneTestContext.h"
+#include "support/TempDir.h"
 
 namespace {
 

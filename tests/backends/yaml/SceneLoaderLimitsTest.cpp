@@ -13,7 +13,7 @@
 
 #include "app/GameSetup.h"
 #include "backends/yaml/SceneLoader.h"
-#include "support/SceneTestContext.h"
+#include "support/TempDir.h"
 
 namespace bd {
 namespace {

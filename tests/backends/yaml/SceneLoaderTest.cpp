@@ -6,6 +6,7 @@
 
 #include "app/GameSetup.h"
 #include "backends/yaml/SceneLoader.h"
+#include "support/TempDir.h"
 
 namespace bd {
 namespace {
@@ -89,7 +90,8 @@ objects:
 }
 
 TEST_F(SceneLoaderTest, IncludedFilesJoinTheSceneAndNameThemselvesInMessages) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bd-loader-include";
+  const bdtest::TempDir tmp("bd-loader-include");
+  const std::filesystem::path dir = tmp.path();
   std::filesystem::create_directories(dir / "level");
   std::ofstream(dir / "main.yaml") << "include: [level/part.yaml]\nobjects:\n  - {name: Main}\n";
   std::ofstream(dir / "level" / "part.yaml") << "objects:\n  - {name: Part}\n  - {name: Bad, layer: x}\n";
@@ -101,7 +103,6 @@ TEST_F(SceneLoaderTest, IncludedFilesJoinTheSceneAndNameThemselvesInMessages) {
   ASSERT_TRUE(good.ok());
   ASSERT_EQ(good.desc->objects.size(), 2u);
   EXPECT_EQ(good.desc->objects[1].name, "Part");
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SceneLoaderTest, TheShippedLevelSceneLoads) {

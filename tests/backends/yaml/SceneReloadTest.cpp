@@ -5,12 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/GameSetup.h"
-#include "backends/yaml/SceneLoader.h"
-#include "platform/analytics/Analytics.h"
-#include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
-#include "platform/storage/Prefs.h"
 #include "support/SceneTestContext.h"
 
 namespace {
@@ -19,22 +14,16 @@ TEST(SceneReloadTest, AReloadBuildsTheSceneAgainWithoutReadingItsFiles) {
   bdtest::TempDir dir;
   std::ofstream(dir.File("main.yaml")) << "include: [part.yaml]\nobjects:\n  - {name: A}\n";
   std::ofstream(dir.File("part.yaml")) << "objects:\n  - {name: B, position: [0, 2, 0]}\n";
-  bd::ClassRegistry registry;
-  bd::RegisterAllClasses(registry);
-  const bd::SceneLoadResult loaded = bd::SceneLoader(registry).LoadFile(dir.File("main.yaml"));
-  ASSERT_TRUE(loaded.ok());
-  bd::MemoryPrefs prefs;
-  bd::MemoryAnalytics analytics;
-  bd::Engine engine({&prefs, &analytics, dir.path()});
-  engine.LoadScene(loaded.desc);
-  engine.scene().Find("B")->SetPosition({5, 5, 5});
+  bdtest::SceneTestContext s;
+  s.LoadFile(dir.File("main.yaml"));
+  s.Object("B").SetPosition({5, 5, 5});
 
   std::filesystem::remove(dir.File("main.yaml"));
   std::filesystem::remove(dir.File("part.yaml"));
-  engine.Reload();
-  ASSERT_NE(engine.scene().Find("A"), nullptr);
-  ASSERT_NE(engine.scene().Find("B"), nullptr) << "the included file's objects came back too";
-  EXPECT_EQ(engine.scene().Find("B")->position(), (bd::Vec3{0, 2, 0})) << "as the file describes them";
+  s.Reload();
+  ASSERT_TRUE(s.Exists("A"));
+  ASSERT_TRUE(s.Exists("B")) << "the included file's objects came back too";
+  EXPECT_EQ(s.Object("B").position(), (bd::Vec3{0, 2, 0})) << "as the file describes them";
 }
 
 }  // namespace

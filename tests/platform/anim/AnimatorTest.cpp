@@ -118,9 +118,8 @@ TEST(AnimatorTest, TheLoaderNamesEveryBadAnimationWithItsPlace) {
 }
 
 TEST(AnimatorTest, ControllersMayComeFromSeveralFilesButEachNameOnce) {
-  char tmpl[] = "/tmp/bd-anim-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::filesystem::path dir = tmpl;
+  const bdtest::TempDir tmp("bd-anim");
+  const std::filesystem::path dir = tmp.path();
   const auto write = [&](const char* name, const std::string& text) { std::ofstream(dir / name) << text; };
   const std::string state = "    s:\n      scale: [[0, 1, 1, 1]]\n";
   // The animator sits in the first file and names a controller of the last one.
@@ -138,7 +137,6 @@ TEST(AnimatorTest, ControllersMayComeFromSeveralFilesButEachNameOnce) {
   ASSERT_FALSE(twice.ok());
   EXPECT_NE(twice.errors.front().find("b.yaml:2:3: a second animation controller named \"FromA\""), std::string::npos)
       << twice.errors.front();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -136,10 +136,7 @@ struct CountingMotor : Haptics {
 /// The game's systems plus an audio system over the recording device, playing `yaml`.
 class AudioGame {
  public:
-  AudioGame(const std::string& yaml, MemoryPrefs& prefs) {
-    RegisterAllClasses(registry_);
-    engine_ = std::make_unique<Engine>(EngineServices{&prefs, &analytics_, "/nonexistent"});
-    AddGameSystems(*engine_);
+  AudioGame(const std::string& yaml, MemoryPrefs& prefs) : context_(bdtest::SceneOptions{.store = &prefs}) {
     auto device = std::make_unique<RecordingDevice>();
     device->samples = &samples;
     device->frames = &frames;
@@ -148,12 +145,10 @@ class AudioGame {
     motor->pulses = &pulses;
     auto audio = std::make_unique<AudioSystem>(Bank(), std::move(device), std::move(motor), &prefs);
     audio_ = audio.get();
-    engine_->AddSystem(std::move(audio));
-    const SceneLoadResult r = SceneLoader(registry_).LoadString(yaml, "test.yaml");
-    for (const std::string& e : r.errors) ADD_FAILURE() << e;
-    if (r.ok()) engine_->LoadScene(r.desc);
+    context_.engine().AddSystem(std::move(audio));
+    context_.Load(yaml);
   }
-  Engine& engine() { return *engine_; }
+  Engine& engine() { return context_.engine(); }
   AudioSystem& audio() { return *audio_; }
   /// The loudest sample of headless frame `i` (0-based).
   int FramePeak(int i) const { return Peak(samples, size_t(i) * 735, size_t(i + 1) * 735); }
@@ -164,9 +159,7 @@ class AudioGame {
   bool paused = false;
 
  private:
-  ClassRegistry registry_;
-  MemoryAnalytics analytics_;
-  std::unique_ptr<Engine> engine_;
+  bdtest::SceneTestContext context_;  // after what the device writes into: it goes first
   AudioSystem* audio_ = nullptr;
 };
 

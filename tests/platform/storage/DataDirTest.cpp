@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/core/Errors.h"
+#include "support/TempDir.h"
 
 namespace bd {
 namespace {
@@ -81,16 +82,8 @@ TEST(DataDirTest, ResolvesInOrderOfPrecedence) {
 
 class DataDirEnsureTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/bd-datadir-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string dir_;
+  const bdtest::TempDir tmp_{"bd-datadir"};
+  const std::string dir_ = tmp_.path();
 };
 
 TEST_F(DataDirEnsureTest, CreatesNestedDirectoriesAndAcceptsExistingOnes) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace bd {
 namespace {
 
@@ -22,15 +24,6 @@ using Bytes = std::vector<uint8_t>;
 
 class FilesTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/bd-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -46,7 +39,8 @@ class FilesTest : public testing::Test {
     return names;
   }
 
-  std::string dir_;
+  const bdtest::TempDir tmp_{"bd-files"};
+  const std::string dir_ = tmp_.path();
 };
 
 Bytes Pattern(size_t n) {
