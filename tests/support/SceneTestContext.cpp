@@ -100,7 +100,7 @@ bd::Scene& SceneTestContext::Start(const bd::SceneLoadResult& r, std::string_vie
 }
 
 void SceneTestContext::Steps(int n) {
-  for (int i = 0; i < n; ++i) engine_->RunFrame(bd::Time::kPhysicsStep);
+  for (int i = 0; i < n; ++i) engine_->RunFrame(engine_->time().physicsStepSeconds());
 }
 
 bd::Scene& SceneTestContext::scene() {

@@ -107,7 +107,7 @@ class SceneTestContext {
   bool loaded() const { return engine_->HasScene(); }
 
   // Time.
-  /// `n` frames of exactly one physics step (0.02 s) each.
+  /// `n` frames of exactly one physics step each (0.02 s unless the test set another).
   void Steps(int n);
   /// `n` headless frames of 1/60 s (five physics steps every six frames).
   void Frames(int n) { engine_->RunFrames(n); }
