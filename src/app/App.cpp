@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <string_view>
@@ -27,6 +26,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/core/Notice.h"
+#include "platform/core/ParseNumber.h"
 #include "platform/core/Random.h"
 #include "platform/input/TouchInput.h"
 #include "platform/input/TouchSink.h"
@@ -285,10 +285,7 @@ int RunGame(const AppOptions& options) {
 bool ParseScreenSize(const std::string& text, int& width, int& height) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
-  auto whole = [](std::string_view s, int& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && out >= 16 && out <= 8192;
-  };
+  auto whole = [](std::string_view s, int& out) { return ParseNumber(s, out) && out >= 16 && out <= 8192; };
   return whole(std::string_view(text).substr(0, x), width) && whole(std::string_view(text).substr(x + 1), height);
 }
 

@@ -27,14 +27,14 @@ TEST(SceneReloadTest, AReloadBuildsTheSceneAgainWithoutReadingItsFiles) {
   bd::MemoryAnalytics analytics;
   bd::Engine engine({&prefs, &analytics, dir.path()});
   engine.LoadScene(loaded.desc);
-  engine.scene().Find("B")->SetPosition({5, 5, 5});
+  engine.scene().FindPath("B", false)->SetPosition({5, 5, 5});
 
   std::filesystem::remove(dir.File("main.yaml"));
   std::filesystem::remove(dir.File("part.yaml"));
   engine.Reload();
-  ASSERT_NE(engine.scene().Find("A"), nullptr);
-  ASSERT_NE(engine.scene().Find("B"), nullptr) << "the included file's objects came back too";
-  EXPECT_EQ(engine.scene().Find("B")->position(), (bd::Vec3{0, 2, 0})) << "as the file describes them";
+  ASSERT_NE(engine.scene().FindPath("A", false), nullptr);
+  ASSERT_NE(engine.scene().FindPath("B", false), nullptr) << "the included file's objects came back too";
+  EXPECT_EQ(engine.scene().FindPath("B", false)->position(), (bd::Vec3{0, 2, 0})) << "as the file describes them";
 }
 
 }  // namespace
