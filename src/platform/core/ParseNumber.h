@@ -31,4 +31,16 @@ bool ParseNumber(std::string_view text, T& out) {
   return true;
 }
 
+/// The same for a whole number written in `base` (2..36; 16 reads "ff" and "FF", without "0x").
+template <typename T>
+  requires std::integral<T> && (!std::same_as<T, bool>)
+bool ParseNumber(std::string_view text, T& out, int base) {
+  T value{};
+  const char* end = text.data() + text.size();
+  const auto [stop, ec] = std::from_chars(text.data(), end, value, base);
+  if (ec != std::errc() || stop != end) return false;
+  out = value;
+  return true;
+}
+
 }  // namespace bd

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace bd {
@@ -35,6 +36,19 @@ TEST(ParseNumberTest, AWholeNumberIsTheWholeTextInRange) {
     int out = 99;
     EXPECT_EQ(ParseNumber(c.text, out), c.value.has_value()) << '"' << c.text << '"';
     EXPECT_EQ(out, c.value.value_or(99)) << '"' << c.text << "\": left as it was when refused";
+  }
+}
+
+TEST(ParseNumberTest, AWholeNumberInAnotherBase) {
+  const struct {
+    const char* text;
+    std::optional<int> value;
+  } cases[] = {{"ff", 255}, {"0A", 10}, {"00", 0}, {"zz", std::nullopt}, {"0x1", std::nullopt},
+               {"-1", std::nullopt}, {"100", std::nullopt}, {"", std::nullopt}};
+  for (const auto& c : cases) {
+    uint8_t byte = 7;
+    EXPECT_EQ(ParseNumber(c.text, byte, 16), c.value.has_value()) << '"' << c.text << '"';
+    EXPECT_EQ(byte, c.value.value_or(7)) << '"' << c.text << '"';
   }
 }
 
