@@ -305,9 +305,9 @@ WorkloadSummary RunWorkload(int scale, bool startupOnly) {
   engine.LoadScene(loaded.desc);
 
   bd::Scene& sc = engine.scene();
-  auto& builder = *sc.Find("Main")->TryGet<WorkloadBuilder>();
-  auto& counter = *sc.Find("Main")->TryGet<StackCounter>();
-  auto& runner = *sc.Find("Runner")->TryGet<WorkloadRunner>();
+  auto& builder = *sc.FindPath("Main", false)->TryGet<WorkloadBuilder>();
+  auto& counter = *sc.FindPath("Main", false)->TryGet<StackCounter>();
+  auto& runner = *sc.FindPath("Runner", false)->TryGet<WorkloadRunner>();
   WorkloadSummary r;
   r.scale = scale;
   r.objects = int(sc.objectCount());

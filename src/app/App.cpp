@@ -3,8 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
-#include <charconv>
-#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <string_view>
@@ -28,6 +26,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/core/Notice.h"
+#include "platform/core/ParseNumber.h"
 #include "platform/core/Random.h"
 #include "platform/input/TouchInput.h"
 #include "platform/input/TouchSink.h"
@@ -286,18 +285,12 @@ int RunGame(const AppOptions& options) {
   return 0;
 }
 
-bool ParseSeconds(const std::string& text, double& seconds) {
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  return ec == std::errc() && p == text.data() + text.size() && std::isfinite(seconds);
-}
+bool ParseSeconds(const std::string& text, double& seconds) { return ParseNumber(text, seconds); }
 
 bool ParseScreenSize(const std::string& text, int& width, int& height) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
-  auto whole = [](std::string_view s, int& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && out >= 16 && out <= 8192;
-  };
+  auto whole = [](std::string_view s, int& out) { return ParseNumber(s, out) && out >= 16 && out <= 8192; };
   return whole(std::string_view(text).substr(0, x), width) && whole(std::string_view(text).substr(x + 1), height);
 }
 

@@ -1,11 +1,11 @@
 #include "backends/yaml/MachineSection.h"
 
-#include <charconv>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "backends/yaml/SceneSections.h"
+#include "platform/core/ParseNumber.h"
 #include "platform/machine/BuiltinActions.h"
 #include "platform/machine/MachineAction.h"
 #include "platform/machine/MachineDef.h"
@@ -14,21 +14,11 @@ namespace bd {
 
 namespace {
 
-bool ParseInt(const std::string& s, int& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
-bool ParseFloat(const std::string& s, float& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
 bool ParseVec3(const YAML::Node& n, Vec3& out) {
   if (!n.IsSequence() || n.size() != 3) return false;
   float v[3];
   for (size_t i = 0; i < 3; ++i) {
-    if (!n[i].IsScalar() || !ParseFloat(n[i].Scalar(), v[i])) return false;
+    if (!n[i].IsScalar() || !ParseNumber(n[i].Scalar(), v[i])) return false;
   }
   out = {v[0], v[1], v[2]};
   return true;
@@ -44,8 +34,8 @@ Value ParseLoose(const YAML::Node& n) {
   if (n.Tag() == "!") return n.Scalar();  // quoted: text even when it reads as a number
   int i;
   float f;
-  if (ParseInt(n.Scalar(), i)) return i;
-  if (ParseFloat(n.Scalar(), f)) return f;
+  if (ParseNumber(n.Scalar(), i)) return i;
+  if (ParseNumber(n.Scalar(), f)) return f;
   if (n.Scalar() == "true") return true;
   if (n.Scalar() == "false") return false;
   return n.Scalar();
@@ -139,13 +129,13 @@ class MachineReader {
     switch (v.type) {
       case VarType::Float: {
         float f = 0;
-        if (!n.IsNull() && !ParseFloat(s, f)) return false;
+        if (!n.IsNull() && !ParseNumber(s, f)) return false;
         v.initial = f;
         return true;
       }
       case VarType::Int: {
         int i = 0;
-        if (!n.IsNull() && !ParseInt(s, i)) return false;
+        if (!n.IsNull() && !ParseNumber(s, i)) return false;
         v.initial = i;
         return true;
       }
@@ -165,8 +155,12 @@ class MachineReader {
           return true;
         }
         if (!n.IsScalar()) return false;
-        if (!SceneHasObjectPath(desc_, s)) errors_.Add(n, "variable " + v.name + ": no object \"" + s + "\"");
-        v.initial = ObjectPath{s};
+        {
+          ObjectPath path;
+          if (!ReadObjectPath(n, "variable " + v.name, errors_, path)) return true;  // reported
+          if (!SceneHasObjectPath(desc_, path)) errors_.Add(n, "variable " + v.name + ": no object \"" + s + "\"");
+          v.initial = std::move(path);
+        }
         return true;
     }
     return false;
@@ -268,14 +262,14 @@ class MachineReader {
       case ParamKind::Float: {
         if (isVarRef) return ReadVar(n, m, what, VarType::Float, d);
         float f;
-        if (!n.IsScalar() || !ParseFloat(s, f)) return fail();
+        if (!n.IsScalar() || !ParseNumber(s, f)) return fail();
         d.literal = f;
         return true;
       }
       case ParamKind::Int: {
         if (isVarRef) return ReadVar(n, m, what, VarType::Int, d);
         int i;
-        if (!n.IsScalar() || !ParseInt(s, i)) return fail();
+        if (!n.IsScalar() || !ParseNumber(s, i)) return fail();
         d.literal = i;
         return true;
       }
@@ -303,9 +297,13 @@ class MachineReader {
           d.mode = ParamDesc::Mode::Owner;
           return true;
         }
-        if (!SceneHasObjectPath(desc_, s)) {
-          errors_.Add(n, what + ": no object \"" + s + "\"");
-          return false;
+        {
+          ObjectPath path;
+          if (!ReadObjectPath(n, what, errors_, path)) return false;
+          if (!SceneHasObjectPath(desc_, path)) {
+            errors_.Add(n, what + ": no object \"" + s + "\"");
+            return false;
+          }
         }
         d.mode = ParamDesc::Mode::Path;
         d.path = s;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -132,14 +133,14 @@ struct Writer {
           } else if constexpr (std::is_same_v<T, std::string>) {
             out.Str(x);
           } else if constexpr (std::is_same_v<T, ObjectPath>) {
-            out.Str(x.path);
+            out.Str(x.text());
           } else if constexpr (std::is_same_v<T, TemplateRef>) {
             Template(x);
           } else if constexpr (std::is_same_v<T, ObjectRef> || std::is_same_v<T, std::vector<ObjectRef>>) {
             ok = false;  // live references never stand in a description
           } else if constexpr (std::is_same_v<T, std::vector<ObjectPath>>) {
             out.U32(uint32_t(x.size()));
-            for (const ObjectPath& p : x) out.Str(p.path);
+            for (const ObjectPath& p : x) out.Str(p.text());
           } else if constexpr (std::is_same_v<T, std::vector<TemplateRef>>) {
             out.U32(uint32_t(x.size()));
             for (const TemplateRef& t : x) Template(t);
@@ -215,6 +216,16 @@ struct Reader {
     t.desc = &it->second;
     return true;
   }
+  /// An object path, read by the same rules as the file's: a damaged copy never hands the scene
+  /// one the loader would have refused.
+  bool Path(ObjectPath& p) {
+    std::string text;
+    if (!in.Str(text)) return false;
+    std::optional<ObjectPath> parsed = ObjectPath::Parse(text);
+    if (!parsed) return false;
+    p = std::move(*parsed);
+    return true;
+  }
   template <typename T>
   bool List(std::vector<T>& list) {
     uint32_t n;
@@ -252,13 +263,18 @@ struct Reader {
         v = std::move(l);
         return true;
       }
-      case 16: { ObjectPath p; if (!in.Str(p.path)) return false; v = std::move(p); return true; }
+      case 16: {
+        ObjectPath p;
+        if (!Path(p)) return false;
+        v = std::move(p);
+        return true;
+      }
       case 17: {
         uint32_t n;
         if (!in.Count(n, 4)) return false;
         std::vector<ObjectPath> l(n);
         for (ObjectPath& p : l) {
-          if (!in.Str(p.path)) return false;
+          if (!Path(p)) return false;
         }
         v = std::move(l);
         return true;

@@ -5,14 +5,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
-#include <sstream>
 
 #include "backends/yaml/SceneSections.h"
+#include "platform/core/ParseNumber.h"
 
 namespace bd {
 
@@ -43,51 +43,31 @@ std::map<std::string, SceneCheck>& Checks() {
   return checks;
 }
 
-/// One object of a description tree with its chain of names, for checking paths.
-struct Named {
-  const ObjectDesc* desc;
-  std::vector<const std::string*> chain;  // root first
+/// A description in its tree, for matching paths: the parent is the caller's frame, so a
+/// search copies no names.
+struct InTree {
+  const ObjectDesc& desc;
+  const InTree* parent;
 };
 
-void Flatten(const ObjectDesc& d, std::vector<const std::string*> chain, std::vector<Named>& out) {
-  chain.push_back(&d.name);
-  out.push_back({&d, chain});
-  for (const ObjectDesc& c : d.children) Flatten(c, chain, out);
-}
-
-std::vector<std::string> SplitPath(const std::string& path) {
-  std::vector<std::string> parts;
-  std::stringstream ss(path);
-  std::string part;
-  while (std::getline(ss, part, '/')) parts.push_back(part);
-  if (parts.empty()) parts.push_back("");
-  return parts;
-}
-
-bool PathMatches(const Named& n, const std::vector<std::string>& parts) {
-  if (parts.size() > n.chain.size()) return false;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (*n.chain[n.chain.size() - 1 - i] != parts[parts.size() - 1 - i]) return false;
+bool AnyEndsAt(const ObjectDesc& d, const InTree* parent, const ObjectPath& path) {
+  const InTree here{d, parent};
+  if (path.EndsAt(
+          &here, [](const InTree& t) -> const std::string& { return t.desc.name; },
+          [](const InTree& t) { return t.parent; })) {
+    return true;
   }
-  return true;
-}
-
-bool AnyMatches(const std::vector<Named>& all, const std::string& path) {
-  const auto parts = SplitPath(path);
-  for (const Named& n : all) {
-    if (PathMatches(n, parts)) return true;
+  for (const ObjectDesc& c : d.children) {
+    if (AnyEndsAt(c, &here, path)) return true;
   }
   return false;
 }
 
-bool ParseInt(const std::string& s, int& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
-bool ParseFloat(const std::string& s, float& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+bool AnyEndsAt(const std::vector<ObjectDesc>& roots, const ObjectPath& path) {
+  for (const ObjectDesc& r : roots) {
+    if (AnyEndsAt(r, nullptr, path)) return true;
+  }
+  return false;
 }
 
 // Input limits ----------------------------------------------------------------------------------
@@ -300,7 +280,7 @@ class Reader {
   }
 
   struct PendingPath {
-    std::string path;
+    ObjectPath path;
     SourceLoc loc;
     std::string what;
   };
@@ -445,7 +425,7 @@ class Reader {
       if (!node.IsSequence() || node.size() < minCount || node.size() > maxCount) return false;
       for (const auto& n : node) {
         float f;
-        if (!n.IsScalar() || !ParseFloat(n.Scalar(), f)) return false;
+        if (!n.IsScalar() || !ParseNumber(n.Scalar(), f)) return false;
         vals.push_back(f);
       }
       return true;
@@ -453,13 +433,13 @@ class Reader {
     switch (type) {
       case ValueType::Int: {
         int i;
-        if (!scalar() || !ParseInt(*scalar(), i)) return fail();
+        if (!scalar() || !ParseNumber(*scalar(), i)) return fail();
         out = i;
         return true;
       }
       case ValueType::Float: {
         float f;
-        if (!scalar() || !ParseFloat(*scalar(), f)) return fail();
+        if (!scalar() || !ParseNumber(*scalar(), f)) return fail();
         out = f;
         return true;
       }
@@ -505,8 +485,12 @@ class Reader {
           return true;
         }
         if (!scalar()) return fail();
-        out = ObjectPath{*scalar()};
-        pendingPaths_.push_back({*scalar(), errors_.Loc(node), what});
+        {
+          ObjectPath path;
+          if (!ReadObjectPath(node, what, errors_, path)) return false;
+          pendingPaths_.push_back({path, errors_.Loc(node), what});
+          out = std::move(path);
+        }
         return true;
       case ValueType::Template: {
         if (node.IsNull()) {
@@ -540,20 +524,26 @@ class Reader {
       case ValueType::ObjectList: {
         if (!node.IsSequence()) return fail();
         std::vector<ObjectPath> list;
+        bool ok = true;
         for (const auto& n : node) {
           if (!n.IsScalar()) return fail();
-          list.push_back({n.Scalar()});
-          pendingPaths_.push_back({n.Scalar(), errors_.Loc(n), what});
+          ObjectPath path;
+          if (!ReadObjectPath(n, what, errors_, path)) {
+            ok = false;
+            continue;
+          }
+          pendingPaths_.push_back({path, errors_.Loc(n), what});
+          list.push_back(std::move(path));
         }
-        out = std::move(list);
-        return true;
+        if (ok) out = std::move(list);
+        return ok;
       }
       case ValueType::IntList: {
         if (!node.IsSequence()) return fail();
         std::vector<int> list;
         for (const auto& n : node) {
           int i;
-          if (!n.IsScalar() || !ParseInt(n.Scalar(), i)) return fail();
+          if (!n.IsScalar() || !ParseNumber(n.Scalar(), i)) return fail();
           list.push_back(i);
         }
         out = std::move(list);
@@ -564,7 +554,7 @@ class Reader {
         std::vector<float> list;
         for (const auto& n : node) {
           float f;
-          if (!n.IsScalar() || !ParseFloat(n.Scalar(), f)) return fail();
+          if (!n.IsScalar() || !ParseNumber(n.Scalar(), f)) return fail();
           list.push_back(f);
         }
         out = std::move(list);
@@ -600,22 +590,18 @@ class Reader {
   /// Object references resolve in their own tree first (a template's own parts), then among
   /// the scene's objects; one that resolves nowhere is an error.
   void CheckPaths(const SceneDesc& desc) {
-    std::vector<Named> sceneObjects;
-    for (const ObjectDesc& o : desc.objects) Flatten(o, {}, sceneObjects);
     for (const PendingPath& p : pendingPaths_) {
-      if (!AnyMatches(sceneObjects, p.path)) Report(p);
+      if (!AnyEndsAt(desc.objects, p.path)) Report(p);
     }
     for (const auto& [t, paths] : pendingTemplatePaths_) {
-      std::vector<Named> own;
-      Flatten(*t, {}, own);
       for (const PendingPath& p : paths) {
-        if (!AnyMatches(own, p.path) && !AnyMatches(sceneObjects, p.path)) Report(p);
+        if (!AnyEndsAt(*t, nullptr, p.path) && !AnyEndsAt(desc.objects, p.path)) Report(p);
       }
     }
   }
 
   void Report(const PendingPath& p) {
-    errors_.list().push_back(p.loc.Format() + ": " + p.what + ": no object \"" + p.path + "\"");
+    errors_.list().push_back(p.loc.Format() + ": " + p.what + ": no object \"" + p.path.text() + "\"");
   }
 
   const ClassRegistry& registry_;
@@ -646,10 +632,17 @@ void ReadSceneSections(const YAML::Node& root, SceneDesc& desc, ParseErrors& err
   }
 }
 
-bool SceneHasObjectPath(const SceneDesc& desc, const std::string& path) {
-  std::vector<Named> all;
-  for (const ObjectDesc& o : desc.objects) Flatten(o, {}, all);
-  return AnyMatches(all, path);
+bool SceneHasObjectPath(const SceneDesc& desc, const ObjectPath& path) { return AnyEndsAt(desc.objects, path); }
+
+bool ReadObjectPath(const YAML::Node& node, const std::string& what, ParseErrors& errors, ObjectPath& out) {
+  const std::string& text = node.Scalar();
+  std::optional<ObjectPath> path = ObjectPath::Parse(text);
+  if (!path) {
+    errors.Add(node, what + ": \"" + text + "\" is not an object path (" + ObjectPath::Problem(text) + ")");
+    return false;
+  }
+  out = std::move(*path);
+  return true;
 }
 
 SceneLoadResult SceneLoader::LoadString(const std::string& yaml, const std::string& name) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/scene/ObjectDesc.h"
+#include "platform/scene/ObjectPath.h"
 
 namespace bd {
 
@@ -49,6 +50,10 @@ void RegisterSceneCheck(const std::string& name, SceneCheck check);
 void ReadSceneSections(const YAML::Node& root, SceneDesc& desc, ParseErrors& errors);
 
 /// Whether `path` names an object of the scene (inactive ones included), as references do.
-bool SceneHasObjectPath(const SceneDesc& desc, const std::string& path);
+bool SceneHasObjectPath(const SceneDesc& desc, const ObjectPath& path);
+
+/// Reads the scalar `node` as an object path into `out`; one that breaks the path rules is
+/// reported at the node (`what: "A//B" is not an object path (it has ...)`) and gives false.
+bool ReadObjectPath(const YAML::Node& node, const std::string& what, ParseErrors& errors, ObjectPath& out);
 
 }  // namespace bd

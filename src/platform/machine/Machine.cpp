@@ -33,7 +33,7 @@ void Machine::Created() {
   vars_.clear();
   for (const VariableDef& v : d.variables) {
     if (const auto* path = std::get_if<ObjectPath>(&v.initial)) {
-      vars_.emplace_back(resolve(path->path));
+      vars_.emplace_back(ObjectRef(scene().FindPath(*path, true)));
     } else {
       vars_.push_back(v.initial);
     }
