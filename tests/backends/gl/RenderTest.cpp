@@ -5,6 +5,7 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
+#include "support/CaseName.h"
 #include "support/SceneTestContext.h"
 
 namespace bd {
@@ -205,8 +206,7 @@ const ReachingIn kReachingIn[] = {
      0, 9},
 };
 
-INSTANTIATE_TEST_SUITE_P(Culling, ReachingInTest, testing::ValuesIn(kReachingIn),
-                         [](const testing::TestParamInfo<ReachingIn>& i) { return std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(Culling, ReachingInTest, testing::ValuesIn(kReachingIn), bdtest::NameFromWhat());
 
 TEST(RenderTest, TextureOffsetScrollsTheStripes) {
   // A plane across the whole view, 8 stripe bands over its width.

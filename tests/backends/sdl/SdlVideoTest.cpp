@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backends/sdl/SdlVideo.h"
+#include "support/CaseName.h"
 
 namespace bd {
 namespace {
@@ -50,14 +51,13 @@ TEST_P(MultisampleTest, FollowsTheDrawableSizeUnlessForced) {
 
 const SampleCase kSampleCases[] = {
     {"the default window keeps four samples", 540, 960, nullptr, 4},
-    {"720 x 1280 is still under the limit", 720, 1280, nullptr, 4},
+    {"720x1280 is still under the limit", 720, 1280, nullptr, 4},
     {"a phone's full resolution draws without", 1080, 1920, nullptr, 0},
     {"forced on at full resolution", 1080, 1920, "4", 4},
     {"forced off on a small window", 540, 960, "0", 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MultisampleTest, testing::ValuesIn(kSampleCases),
-                         [](const testing::TestParamInfo<SampleCase>& i) { return std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(Sizes, MultisampleTest, testing::ValuesIn(kSampleCases), bdtest::NameFromWhat());
 
 }  // namespace
 }  // namespace bd

@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "support/CaseName.h"
+
 namespace bd {
 namespace {
 
 struct CanvasCase {
+  const char* what;
   Screen screen;
   float scale;
   Vec2 topLeftCorner;  // where canvas (-540, 960) lands
 };
+
+void PrintTo(const CanvasCase& c, std::ostream* os) { *os << c.what; }
 
 class CanvasMapTest : public testing::TestWithParam<CanvasCase> {};
 
@@ -32,11 +39,12 @@ TEST_P(CanvasMapTest, FitsTheReferenceCanvasCentredOnTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, CanvasMapTest,
-    testing::Values(CanvasCase{{1080, 1920}, 1.0f, {0, 0}},      // the reference phone
-                    CanvasCase{{540, 960}, 0.5f, {0, 0}},        // the default window
-                    CanvasCase{{1000, 1000}, 1000.0f / 1920, {500 - 540 * 1000.0f / 1920, 0}},  // square: height fits
-                    CanvasCase{{1080, 2400}, 1.0f, {0, 240}},    // a taller phone: room above and below
-                    CanvasCase{{1920, 1080}, 0.5625f, {960 - 540 * 0.5625f, 0}}));  // landscape
+    testing::Values(CanvasCase{"the reference phone", {1080, 1920}, 1.0f, {0, 0}},
+                    CanvasCase{"the default window", {540, 960}, 0.5f, {0, 0}},
+                    CanvasCase{"square, the height fits", {1000, 1000}, 1000.0f / 1920, {500 - 540 * 1000.0f / 1920, 0}},
+                    CanvasCase{"a taller phone, room above and below", {1080, 2400}, 1.0f, {0, 240}},
+                    CanvasCase{"landscape", {1920, 1080}, 0.5625f, {960 - 540 * 0.5625f, 0}}),
+    bdtest::NameFromWhat());
 
 }  // namespace
 }  // namespace bd
