@@ -2,63 +2,39 @@
 // and obstacle spawner places lies on track the runner covers.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
-#include "app/GameSetup.h"
-#include "backends/yaml/SceneLoader.h"
-#include "platform/analytics/Analytics.h"
-#include "platform/core/Log.h"
-#include "platform/core/Random.h"
-#include "platform/render/Renderer.h"
-#include "platform/scene/Engine.h"
 #include "platform/storage/Files.h"
-#include "platform/storage/Prefs.h"
 #include "progress/Player.h"
-#include "support/TempDir.h"
+#include "support/SceneTestContext.h"
 
 namespace game {
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(LevelContentTest, TheLevelSceneBuildsCleanlyAndKeepsBallsAndObstaclesOnTheTrack) {
-  bd::ClassRegistry registry;
-  bd::RegisterAllClasses(registry);
-  const bd::SceneLoadResult scene =
-      bd::SceneLoader(registry).LoadFile(std::string(BURROWDASH_SOURCE_DIR) + "/assets/scenes/level.yaml");
-  for (const std::string& e : scene.errors) ADD_FAILURE() << e;
-  ASSERT_TRUE(scene.ok());
-
-  const bdtest::TempDir tmp("bd-content");
-  const std::string& dir = tmp.path();
-  for (int level : {1, 2, 4, 5, 9, 10, 30}) {
+  const auto level = bdtest::ParseSceneFile(bdtest::SceneTestContext::LevelScenePath());  // parsed once
+  for (int saved : {1, 2, 4, 5, 9, 10, 30}) {
     for (uint64_t seed = 1; seed <= 5; ++seed) {
-      SCOPED_TRACE("level " + std::to_string(level) + ", seed " + std::to_string(seed));
-      ASSERT_TRUE(bd::WriteFileAtomic(dir + "/Burrowdash.dat", EncodePlayer(Player(level), kGameLibraryName)));
-      bd::Random::Seed(seed);
-      bd::MemoryPrefs prefs;
-      bd::MemoryAnalytics analytics;
-      bd::LogCapture log;
-      bd::Engine engine({&prefs, &analytics, dir});
-      engine.LoadScene(scene.desc);
-      bd::Scene& s = engine.scene();
-      ASSERT_EQ(s.FindPath("AllLevel", true)->children().size(), 22u);  // the start pad's three, 19 segments
+      SCOPED_TRACE("level " + std::to_string(saved) + ", seed " + std::to_string(seed));
+      // The builders and spawners alone, on the level the save file holds.
+      bdtest::SceneTestContext s(bdtest::SceneOptions{.gameSystems = false, .seed = seed});
+      ASSERT_TRUE(bd::WriteFileAtomic(s.SavePath(), EncodePlayer(Player(saved), kGameLibraryName)));
+      s.Load(level);
+      ASSERT_EQ(s.Object("AllLevel").children().size(), 22u);  // the start pad's three, 19 segments
 
       // The runner covers z 0 to the finish line at the final segment (z 399) on a 6-wide track.
       for (const char* group : {"BallGroup1", "BallGroup2", "BallGroup3", "BallGroup4"}) {
-        for (const bd::SceneObject* o : s.FindPath(group, true)->children()) {
+        for (const bd::SceneObject* o : s.Object(group).children()) {
           const bd::Vec3 p = o->position();
           EXPECT_GE(p.z, 0) << o->name();
           EXPECT_LT(p.z, 399) << o->name();
           EXPECT_LE(std::fabs(p.x), 3) << o->name();
         }
       }
-      engine.RunFrames(120);
-      for (const std::string& line : log.lines()) EXPECT_FALSE(line.starts_with("error")) << line;
+      s.Frames(120);
+      for (const std::string& line : s.log.lines()) EXPECT_FALSE(line.starts_with("error")) << line;
     }
   }
 }

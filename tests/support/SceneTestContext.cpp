@@ -86,6 +86,11 @@ bd::Scene& SceneTestContext::LoadFile(const std::string& path) {
   return Start(bd::SceneLoader(registry_).LoadFile(path), path);
 }
 
+bd::Scene& SceneTestContext::Load(const std::shared_ptr<const bd::SceneDesc>& desc) {
+  engine_->LoadScene(desc);
+  return engine_->scene();
+}
+
 bd::Scene& SceneTestContext::Start(const bd::SceneLoadResult& r, std::string_view what) {
   if (!r.ok()) {
     std::string all;
@@ -146,6 +151,15 @@ void SceneTestContext::Call(std::string_view path, std::string_view operation, c
 bd::Pixels SceneTestContext::Capture() {
   if (!renderer_) throw std::logic_error("no renderer: the context was made without offscreenGl");
   return renderer_->Capture(*engine_);
+}
+
+std::shared_ptr<const bd::SceneDesc> ParseSceneFile(const std::string& path) {
+  bd::ClassRegistry registry;
+  bd::RegisterAllClasses(registry);
+  const bd::SceneLoadResult r = bd::SceneLoader(registry).LoadFile(path);
+  for (const std::string& e : r.errors) ADD_FAILURE() << e;
+  if (!r.ok()) throw std::runtime_error(path + " does not load");
+  return r.desc;
 }
 
 std::vector<std::string> LoadErrors(const std::string& yaml) {

@@ -42,6 +42,7 @@
 
 namespace bd {
 class SdlVideo;
+struct SceneDesc;
 struct SceneLoadResult;
 }  // namespace bd
 
@@ -101,7 +102,10 @@ class SceneTestContext {
   // Loading.
   bd::Scene& Load(const std::string& yaml, const std::string& name = "test.yaml");
   bd::Scene& LoadFile(const std::string& path);
-  void LoadLevel() { LoadFile(LevelScenePath()); }
+  bd::Scene& LoadLevel() { return LoadFile(LevelScenePath()); }
+  /// Starts a description parsed once before (ParseSceneFile), for a test that starts the same
+  /// scene many times.
+  bd::Scene& Load(const std::shared_ptr<const bd::SceneDesc>& desc);
   /// Starts the scene again from its description, as the flow does between levels.
   void Reload() { engine_->Reload(); }
   bool loaded() const { return engine_->HasScene(); }
@@ -161,6 +165,10 @@ class SceneTestContext {
   bd::GlRenderSystem* renderer_ = nullptr;
   std::unique_ptr<bd::Engine> engine_;
 };
+
+/// A scene file parsed with the whole game's classes, to start in many contexts; fails the test
+/// and throws when it does not load.
+std::shared_ptr<const bd::SceneDesc> ParseSceneFile(const std::string& path);
 
 /// The loader's messages for a scene that must not load, one per element; empty when it loads.
 std::vector<std::string> LoadErrors(const std::string& yaml);
