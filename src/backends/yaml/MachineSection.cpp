@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "backends/yaml/SceneSections.h"
-#include "platform/machine/BuiltinActions.h"
-#include "platform/machine/MachineAction.h"
+#include "platform/machine/ActionClass.h"
+#include "platform/machine/ActionRegistry.h"
 #include "platform/machine/MachineDef.h"
 
 namespace bd {
@@ -54,7 +54,8 @@ Value ParseLoose(const YAML::Node& n) {
 /// Reads one machine; `name` is its key.
 class MachineReader {
  public:
-  MachineReader(SceneDesc& desc, ParseErrors& errors) : desc_(desc), errors_(errors) {}
+  MachineReader(const ActionRegistry& actions, SceneDesc& desc, ParseErrors& errors)
+      : actions_(actions), desc_(desc), errors_(errors) {}
 
   void Read(const std::string& name, const YAML::Node& node, MachineDef& m) {
     m.name = name;
@@ -211,7 +212,7 @@ class MachineReader {
     const auto kv = *node.begin();
     const std::string className = kv.first.Scalar();
     ActionDef a;
-    a.cls = ActionRegistry::Global().Find(className);
+    a.cls = actions_.Find(className);
     a.loc = errors_.Loc(kv.first);
     if (!a.cls) {
       errors_.Add(kv.first, "unknown action \"" + className + "\"");
@@ -343,11 +344,12 @@ class MachineReader {
     return fail();
   }
 
+  const ActionRegistry& actions_;
   SceneDesc& desc_;
   ParseErrors& errors_;
 };
 
-void ReadMachines(const YAML::Node& section, SceneDesc& desc, ParseErrors& errors) {
+void ReadMachines(const ActionRegistry& actions, const YAML::Node& section, SceneDesc& desc, ParseErrors& errors) {
   if (!section.IsMap()) {
     errors.Add(section, "machines is a map from machine name to machine");
     return;
@@ -360,7 +362,7 @@ void ReadMachines(const YAML::Node& section, SceneDesc& desc, ParseErrors& error
     defs = std::make_shared<MachineDefs>();
     desc.extensions[MachineDefs::kSection] = defs;
   }
-  MachineReader reader(desc, errors);
+  MachineReader reader(actions, desc, errors);
   for (const auto& kv : section) {
     const std::string name = kv.first.Scalar();
     auto [it, added] = defs->machines.try_emplace(name);
@@ -396,10 +398,11 @@ void CheckScene(const SceneDesc& desc, ParseErrors& errors) {
 
 }  // namespace
 
-void RegisterMachineSection() {
-  RegisterBuiltinActions();
-  RegisterSceneSection(MachineDefs::kSection, ReadMachines);
-  RegisterSceneCheck(MachineDefs::kSection, CheckScene);
+void RegisterMachineSection(SceneSections& sections, const ActionRegistry& actions) {
+  sections.AddSection(MachineDefs::kSection, [&actions](const YAML::Node& section, SceneDesc& desc, ParseErrors& errors) {
+    ReadMachines(actions, section, desc, errors);
+  });
+  sections.AddCheck(MachineDefs::kSection, CheckScene);
 }
 
 }  // namespace bd
