@@ -108,9 +108,9 @@ class MachineReader {
       errors_.Add(vars, "variables is a map like \"speed: {float: 14}\"");
       return;
     }
-    static const std::pair<const char*, VarType> kTypes[] = {{"float", VarType::Float}, {"int", VarType::Int},
-                                                             {"bool", VarType::Bool},   {"vector", VarType::Vector},
-                                                             {"object", VarType::Object}};
+    constexpr std::pair<const char*, VarType> kTypes[] = {{"float", VarType::Float}, {"int", VarType::Int},
+                                                          {"bool", VarType::Bool},   {"vector", VarType::Vector},
+                                                          {"object", VarType::Object}};
     for (const auto& kv : vars) {
       VariableDef v;
       v.name = kv.first.Scalar();

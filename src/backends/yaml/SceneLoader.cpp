@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "backends/yaml/SceneSections.h"
 
@@ -157,8 +159,8 @@ bool IsCountField(const FieldInfo& field) {
   return field.type == ValueType::Int && field.name.starts_with("numberOf");
 }
 
-const std::set<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "rotation",
-                                           "scale", "components", "children"};
+constexpr std::string_view kObjectKeys[] = {"name", "tag", "layer", "active", "position",
+                                            "rotation", "scale", "components", "children"};
 
 /// Reads one file. Paths and template names are checked once everything is read.
 class Reader {
@@ -332,7 +334,7 @@ class Reader {
       return;
     }
     for (const auto& kv : node) {
-      if (!kObjectKeys.count(kv.first.Scalar())) {
+      if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), kv.first.Scalar()) == std::end(kObjectKeys)) {
         errors_.Add(kv.first, "objects have no key \"" + kv.first.Scalar() + "\"");
       }
     }
