@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <string_view>
@@ -190,6 +191,8 @@ int RunGame(const AppOptions& options) {
 
   game->engine = std::make_unique<Engine>(EngineServices{prefs.get(), analytics.get(), dataDir});
   Engine& engine = *game->engine;
+  if (options.frameTime > 0) engine.SetHeadlessFrame(options.frameTime);
+  if (options.stepTime > 0) engine.SetPhysicsStep(options.stepTime);
   // A window sets the screen from its drawable size; headless, --screen does.
   if (!display) engine.screen() = {options.screenWidth, options.screenHeight};
   AddGameSystems(engine, [&](TouchSink& input) {
@@ -213,7 +216,8 @@ int RunGame(const AppOptions& options) {
   if (!options.record.empty()) {
     auto recorder = std::make_unique<Recorder>();
     std::string error;
-    if (!recorder->Open(options.record, seed, HashSceneFiles(scene.files), *prefs, dataDir, error)) {
+    if (!recorder->Open(options.record, seed, HashSceneFiles(scene.files), *prefs, dataDir,
+                        engine.time().physicsStepSeconds(), error)) {
       std::cerr << "burrowdash: " << error << '\n';
       return 1;
     }
@@ -232,7 +236,7 @@ int RunGame(const AppOptions& options) {
       if (player) {
         if (auto report = player->BeforeFrame()) std::cout << report->Json() << std::endl;
       }
-      engine.RunFrame(Engine::kHeadlessFrame);
+      engine.RunFrame(engine.headlessFrame());
     }
     std::string error;
     if (!display->Screenshot(engine, options.screenshot, error)) {
@@ -274,12 +278,17 @@ int RunGame(const AppOptions& options) {
 #endif
   } else if (options.secondsGiven && !options.autoplay) {
     const double until = engine.time().gameTime() + options.seconds;
-    while (engine.time().gameTime() < until - 1e-9) engine.RunFrame(Engine::kHeadlessFrame);
+    while (engine.time().gameTime() < until - 1e-9) engine.RunFrame(engine.headlessFrame());
     std::cout << Summary(engine) << '\n';
   } else {
     return Autoplay(engine, bot).Run(std::cout, std::cerr);
   }
   return 0;
+}
+
+bool ParseSeconds(const std::string& text, double& seconds) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  return ec == std::errc() && p == text.data() + text.size() && std::isfinite(seconds);
 }
 
 bool ParseScreenSize(const std::string& text, int& width, int& height) {
@@ -324,6 +333,20 @@ int Main(int argc, char** argv) {
                    ? std::string()
                    : "must be WIDTHxHEIGHT in pixels, like 1080x1920, not \"" + text + "\"";
       });
+
+  // Frames and steps are whole ticks of the engine's clock, from one tick to a quarter second.
+  auto tickTime = [](std::string example) {
+    return [example](const std::string& text) -> std::string {
+      double s = 0;
+      if (ParseSeconds(text, s) && Engine::ToTicks(s) > 0) return {};
+      return "must be seconds from 1/3000 to 0.25, like " + example + ", not \"" + text + "\"";
+    };
+  };
+  app.add_option("--frame-time", options.frameTime,
+                 "Headless frame length in seconds (default 1/60); a window runs on the real clock")
+      ->check(tickTime("0.0166667"));
+  app.add_option("--step-time", options.stepTime, "Physics step length in seconds (default 0.02)")
+      ->check(tickTime("0.02"));
 
   std::string toolDataDir;
   CLI::App* prefsCmd = app.add_subcommand("prefs", "Print the preference store as one JSON object");

@@ -33,10 +33,16 @@ struct AppOptions {
   std::string record;
   std::string replay;
   int frames = 1;
+  /// Headless frame and physics step lengths in seconds; 0 keeps 1/60 s and 0.02 s. Both are
+  /// rounded to the engine's 1/3000 s ticks.
+  double frameTime = 0;
+  double stepTime = 0;
 };
 
 /// Reads "WxH" (for example 1080x1920); false unless both are whole numbers from 1 to 16384.
 bool ParseScreenSize(const std::string& text, int& width, int& height);
+/// Reads a whole decimal number of seconds; false on anything else.
+bool ParseSeconds(const std::string& text, double& seconds);
 
 /// Parses the command line and runs the game or one of its tools; returns the exit status.
 int Main(int argc, char** argv);

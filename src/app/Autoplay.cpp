@@ -250,7 +250,7 @@ void Autoplay::Steer(Machine& run) {
   const double gain = m && m->movementSpeed > 0 ? m->movementSpeed : 1180.0 / engine_.screen().width * 0.5;
   // The runner moves by pixels times the frame's time times the gain (in a window the frame time
   // varies; headless it is a sixtieth).
-  const double ft = engine_.time().frameTime() > 0 ? engine_.time().frameTime() : Engine::kHeadlessFrame;
+  const double ft = engine_.time().frameTime() > 0 ? engine_.time().frameTime() : engine_.headlessFrame();
   const double px = dx / (ft * gain);
   const float nx = finger_.x + float(px);
   if (nx < 1 || nx > float(engine_.screen().width - 1)) {
@@ -392,7 +392,7 @@ int Autoplay::Run(std::ostream& out, std::ostream& err) {
       since = engine_.time().gameTime();
       if (done == options_.levels) break;
     }
-    engine_.RunFrame(Engine::kHeadlessFrame);
+    engine_.RunFrame(engine_.headlessFrame());
     if (engine_.time().gameTime() - since > kStuckSeconds) {
       Machine* run = RunMachine();
       err << "autoplay: level " << game::levelPlayer::thelevel << " did not end in " << kStuckSeconds

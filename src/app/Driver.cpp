@@ -96,7 +96,7 @@ void Driver::AddBuiltins() {
     while (engine_.time().gameTime() < until - 1e-9) {
       // Paused, game time stands still: waiting for it would never end.
       if (engine_.paused()) throw Failure{"the game is paused, so no game time passes: use frames N, or resume"};
-      engine_.RunFrame(Engine::kHeadlessFrame);
+      engine_.RunFrame(engine_.headlessFrame());
     }
   });
   AddCommand("call", "call OBJECT OPERATION [ARG]", 2, 3, [this](const Args& a) {

@@ -88,6 +88,7 @@ struct Recording {
   std::map<std::string, int> prefs;
   std::vector<uint8_t> save;
   bool hasSave = false;
+  long long stepTicks = 0;  ///< 0: the default 0.02 s
   struct Frame {
     std::vector<TouchEvent> events;
     long long ticks = 0;
@@ -126,6 +127,8 @@ bool Parse(std::istream& in, const std::string& name, Recording& r, std::string&
       if (hex.size() % 2 || hex.size() > 2 * kSaveBytes) return fail("save needs whole bytes in hex, at most 4 KiB");
       for (size_t i = 0; i < hex.size(); i += 2) r.save.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
       r.hasSave = true;
+    } else if (what == "step") {
+      if (!(words >> r.stepTicks) || r.stepTicks < 1 || r.stepTicks > 750) return fail("a step is \"step TICKS\", 1 to 750");
     } else if (what == "t") {
       std::string kind;
       TouchEvent e;
@@ -175,13 +178,14 @@ std::string StateHash(Engine& engine) {
 }
 
 bool Recorder::Open(const std::string& path, uint64_t seed, const std::string& sceneHash, Prefs& prefs,
-                    const std::string& dataDir, std::string& error) {
+                    const std::string& dataDir, double physicsStep, std::string& error) {
   out_.open(path, std::ios::trunc);
   if (!out_) {
     error = path + ": cannot write the recording";
     return false;
   }
   out_ << kMagic << "\nseed " << seed << "\nscene " << sceneHash << '\n';
+  if (const long long step = std::llround(physicsStep * 3000.0); step != 60) out_ << "step " << step << '\n';
   for (const auto& [k, v] : prefs.All()) out_ << "pref " << k << ' ' << v << '\n';
   const ReadResult save = ReadFileHead(dataDir + kSaveFile, kSaveBytes);
   if (save.status == ReadStatus::Ok) {
@@ -272,6 +276,7 @@ int ReplayGame(const AppOptions& options) {
     }
     Engine engine({&prefs, &analytics, dataDir});
     if (!display) engine.screen() = {options.screenWidth, options.screenHeight};
+    if (rec.stepTicks > 0) engine.SetPhysicsStep(double(rec.stepTicks) / 3000.0);
     NoTouches ignored;
     TouchInput* input = nullptr;
     AddGameSystems(engine, [&](TouchSink& touches) {

@@ -32,9 +32,10 @@ struct AppOptions;
 /// and prints "state HASH": the same on every replay, and the recorded one when nothing differs.
 class Recorder : public EngineSystem, public TouchSink {
  public:
-  /// Starts writing `path`; false (with `error`) when it cannot be written.
+  /// Starts writing `path`; false (with `error`) when it cannot be written. A physics step other
+  /// than 0.02 s is written down too, so the replay steps alike.
   bool Open(const std::string& path, uint64_t seed, const std::string& sceneHash, Prefs& prefs,
-            const std::string& dataDir, std::string& error);
+            const std::string& dataDir, double physicsStep, std::string& error);
   /// Writes the state hash and closes the file.
   void Finish(Engine& engine);
 

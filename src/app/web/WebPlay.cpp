@@ -91,7 +91,7 @@ void AddPageCommands(Driver& driver) {
 void Step(void*) {
   BrowserGame& g = Game();
   if (g.virtualClock) {
-    g.engine->RunFrame(Engine::kHeadlessFrame);
+    g.engine->RunFrame(g.engine->headlessFrame());
     g.clock.last = RealClock::Clock::now();
   } else {
     PlayFrame(*g.engine, g.clock);

@@ -2,7 +2,8 @@
 
 namespace bd {
 
-/// The clocks game code reads. Headless runs advance a virtual clock of exactly 1/60 s a frame.
+/// The clocks game code reads. Headless runs advance a virtual clock of exactly 1/60 s a frame
+/// unless the engine was given another frame time.
 class Time {
  public:
   static constexpr float kPhysicsStep = 0.02f;
@@ -11,10 +12,12 @@ class Time {
   double gameTime() const { return gameTime_; }
   /// The elapsed time of this frame.
   float frameTime() const { return frameTime_; }
-  /// The duration of one physics step: always 0.02 s.
-  float physicsStepTime() const { return kPhysicsStep; }
+  /// The duration of one physics step: 0.02 s unless the engine was given another.
+  float physicsStepTime() const { return float(physicsStep_); }
+  /// The same, unrounded, for code that multiplies it by a step count.
+  double physicsStepSeconds() const { return physicsStep_; }
   /// The step time inside PhysicsStep(), the frame time anywhere else.
-  float deltaTime() const { return inPhysicsStep_ ? kPhysicsStep : frameTime_; }
+  float deltaTime() const { return inPhysicsStep_ ? physicsStepTime() : frameTime_; }
   bool inPhysicsStep() const { return inPhysicsStep_; }
 
   int targetFrameRate() const { return targetFrameRate_; }
@@ -27,6 +30,7 @@ class Time {
   friend class Engine;
   double gameTime_ = 0;
   float frameTime_ = 0;
+  double physicsStep_ = kPhysicsStep;
   bool inPhysicsStep_ = false;
   int targetFrameRate_ = 60;
   long long frameCount_ = 0;

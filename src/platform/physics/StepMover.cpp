@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Time.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bd {
@@ -34,8 +35,8 @@ Vec3 StepMover::At(double t) const {
 
 void StepMover::PhysicsStep() {
   ++steps_;
-  // The step is exactly 0.02 s (Time::kPhysicsStep); the double keeps t = 0.02·n exact enough.
-  double t = double(steps_) * 0.02;
+  // t = step·n in double, so a long run does not drift (0.02 s unless the engine was told otherwise).
+  double t = double(steps_) * time().physicsStepSeconds();
   if (until >= 0 && t > double(until)) t = double(until);
   object().SetPosition(At(t));
 }

@@ -35,7 +35,24 @@ void Engine::Reload() {
 }
 
 void Engine::RunFrames(int n) {
-  for (int i = 0; i < n; ++i) RunFrame(kHeadlessFrame);
+  for (int i = 0; i < n; ++i) RunFrame(headlessFrame_);
+}
+
+double Engine::ToTicks(double seconds) {
+  if (!(seconds > 0) || seconds > 0.25 + 1e-12) return 0;
+  const long long ticks = std::llround(seconds * double(kTicksPerSecond));
+  return ticks < 1 ? 0 : double(ticks) / double(kTicksPerSecond);
+}
+
+void Engine::SetHeadlessFrame(double seconds) {
+  if (const double t = ToTicks(seconds); t > 0) headlessFrame_ = t;
+}
+
+void Engine::SetPhysicsStep(double seconds) {
+  if (const double t = ToTicks(seconds); t > 0) {
+    stepTicks_ = std::llround(t * double(kTicksPerSecond));
+    time_.physicsStep_ = t;
+  }
 }
 
 void Engine::RunFrame(double seconds) {
@@ -55,11 +72,11 @@ void Engine::RunFrame(double seconds) {
   scene_->RunPendingStarts();
 
   accumulatorTicks_ += ticks;
-  while (accumulatorTicks_ >= kStepTicks) {
-    accumulatorTicks_ -= kStepTicks;
+  while (accumulatorTicks_ >= stepTicks_) {
+    accumulatorTicks_ -= stepTicks_;
     time_.inPhysicsStep_ = true;
     scene_->RunPhysicsSteps();
-    for (auto& s : systems_) s->StepPhysics(*this, Time::kPhysicsStep);
+    for (auto& s : systems_) s->StepPhysics(*this, time_.physicsStepTime());
     time_.inPhysicsStep_ = false;
     scene_->RunPendingStarts();
   }

@@ -47,8 +47,19 @@ class Engine {
 
   /// Runs one frame that lasted `seconds` (clamped to 0.25 s).
   void RunFrame(double seconds);
-  /// Runs `n` headless frames of exactly 1/60 s.
+  /// Runs `n` headless frames (each headlessFrame() long).
   void RunFrames(int n);
+
+  /// Engine clocks count in ticks of 1/3000 s, so frames and steps never drift apart.
+  static constexpr long long kTicksPerSecond = 3000;
+  /// The length of a headless frame: kHeadlessFrame unless set (for runs at other rates).
+  double headlessFrame() const { return headlessFrame_; }
+  /// Sets the headless frame and the physics step, in whole ticks (0.25 s at most); a value that
+  /// is not a whole number of ticks is rounded to the nearest. Call before the first frame.
+  void SetHeadlessFrame(double seconds);
+  void SetPhysicsStep(double seconds);
+  /// Seconds rounded to whole ticks as the setters store them; 0 when below one tick or above 0.25 s.
+  static double ToTicks(double seconds);
 
   Time& time() { return time_; }
   /// The surface touches and UI are measured on (the headless size unless a window sets it).
@@ -56,7 +67,7 @@ class Engine {
   const Screen& screen() const { return screen_; }
   /// How far the clock has run into the next physics step, 0..1: drawing blends the last two
   /// stepped poses by it.
-  float stepFraction() const { return float(accumulatorTicks_) / float(kStepTicks); }
+  float stepFraction() const { return float(accumulatorTicks_) / float(stepTicks_); }
 
   /// Pausing (the window lost focus, the app went to the background) freezes the game: while
   /// paused a frame only gathers input (so a tap can resume) and draws, at most every
@@ -111,8 +122,8 @@ class Engine {
   std::vector<std::unique_ptr<EngineSystem>> systems_;
   std::vector<Routine> routines_;
   // Time kept in exact ticks so that headless frames and physics steps never drift apart.
-  static constexpr long long kTicksPerSecond = 3000;
-  static constexpr long long kStepTicks = 60;  // 0.02 s
+  long long stepTicks_ = 60;  // 0.02 s
+  double headlessFrame_ = kHeadlessFrame;
   long long accumulatorTicks_ = 0;
   long long totalTicks_ = 0;
   bool reloadRequested_ = false;
