@@ -19,7 +19,7 @@ TEST(SceneReloadTest, AReloadBuildsTheSceneAgainWithoutReadingItsFiles) {
   bdtest::TempDir dir;
   std::ofstream(dir.File("main.yaml")) << "include: [part.yaml]\nobjects:\n  - {name: A}\n";
   std::ofstream(dir.File("part.yaml")) << "objects:\n  - {name: B, position: [0, 2, 0]}\n";
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   bd::RegisterAllClasses(registry);
   const bd::SceneLoadResult loaded = bd::SceneLoader(registry).LoadFile(dir.File("main.yaml"));
   ASSERT_TRUE(loaded.ok());

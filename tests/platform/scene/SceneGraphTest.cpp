@@ -23,7 +23,7 @@ void ExpectNear(Vec3 a, Vec3 b) {
 
 class SceneGraphTest : public ::testing::Test {
  protected:
-  void SetUp() override { fx.registry.Add(Recorder::Info()); }
+  void SetUp() override { fx.registry.classes.Add(Recorder::Info()); }
   EngineFixture fx;
 };
 
