@@ -25,7 +25,7 @@ constexpr const char* kEffects[] = {"RisingLabel", "SinkingLabel", "DiamondFly"}
 struct Level {
   bd::MemoryPrefs prefs;
   bd::MemoryAnalytics analytics;
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   std::unique_ptr<bd::Engine> engine;
   bd::SceneObject* runner = nullptr;
 

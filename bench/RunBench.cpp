@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 /// The level scene with its run started; with `extraCubes`, 60 cubes on the stack and 60 kicked
 /// cubes in the air as well.
 struct Level {
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   bd::MemoryPrefs prefs;
   bd::MemoryAnalytics analytics;
   std::unique_ptr<bd::Engine> engine;

@@ -290,12 +290,12 @@ std::string WorkloadSummary::Format() const {
 
 WorkloadSummary RunWorkload(int scale, bool startupOnly) {
   g_scale = scale;
-  bd::ClassRegistry registry;
-  bd::RegisterPlatformClasses(registry);
+  bd::SceneRegistry registry;
+  bd::RegisterPlatformClasses(registry.classes);
   for (const bd::ClassInfo* c : {&PropRotate::Info(), &PropBob::Info(), &PropSway::Info(), &PropPulse::Info(),
                                  &WorkloadPickup::Info(), &WorkloadRunner::Info(), &StackCounter::Info(),
                                  &WorkloadBuilder::Info()})
-    registry.Add(*c);
+    registry.classes.Add(*c);
   const bd::SceneLoadResult loaded = bd::SceneLoader(registry).LoadString(kScene, "workload.yaml");
   if (!loaded.ok()) throw std::runtime_error("workload scene: " + loaded.errors.front());
   bd::MemoryPrefs prefs;

@@ -120,7 +120,7 @@ void PlayInWindow(Engine& engine, Autoplay* bot) {
 /// What a running game holds, in one place on the heap: the browser's frames go on after
 /// RunGame has handed them over.
 struct RunningGame {
-  ClassRegistry registry;
+  SceneRegistry registry;
   SceneLoadResult scene;
   std::unique_ptr<Prefs> prefs;
   std::unique_ptr<Analytics> analytics;
@@ -147,7 +147,7 @@ int RunGame(const AppOptions& options) {
 
   auto game = std::make_unique<RunningGame>();
   // The scene is checked whole before anything touches the data directory.
-  ClassRegistry& registry = game->registry;
+  SceneRegistry& registry = game->registry;
   RegisterAllClasses(registry);
   const std::string scenePath = options.scene.empty() ? DefaultScenePath() : options.scene;
   // Through the compiled copy beside the scene file while the files are unchanged.

@@ -247,7 +247,7 @@ int ReplayGame(const AppOptions& options) {
     std::cerr << error << '\n';
     return 2;
   }
-  ClassRegistry registry;
+  SceneRegistry registry;
   RegisterAllClasses(registry);
   const std::string scenePath = options.scene.empty() ? DefaultScenePath() : options.scene;
   const SceneLoadResult scene = SceneLoader(registry).LoadFile(scenePath);

@@ -39,9 +39,9 @@ SceneTestContext::SceneTestContext(SceneOptions options) : options_(std::move(op
   if (options_.classes == SceneOptions::Classes::Game) {
     bd::RegisterAllClasses(registry_);
   } else {
-    bd::RegisterPlatformClasses(registry_);
+    bd::RegisterPlatformClasses(registry_.classes);
   }
-  for (const bd::ClassInfo* c : options_.extra) registry_.Add(*c);
+  for (const bd::ClassInfo* c : options_.extra) registry_.classes.Add(*c);
   for (const auto& [k, v] : options_.prefs) prefs.SetInt(k, v);
   bd::Prefs* store = options_.store ? options_.store : &prefs;
   engine_ = std::make_unique<bd::Engine>(bd::EngineServices{store, &analytics, dataDir.path()});
@@ -154,7 +154,7 @@ bd::Pixels SceneTestContext::Capture() {
 }
 
 std::shared_ptr<const bd::SceneDesc> ParseSceneFile(const std::string& path) {
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   bd::RegisterAllClasses(registry);
   const bd::SceneLoadResult r = bd::SceneLoader(registry).LoadFile(path);
   for (const std::string& e : r.errors) ADD_FAILURE() << e;
@@ -163,7 +163,7 @@ std::shared_ptr<const bd::SceneDesc> ParseSceneFile(const std::string& path) {
 }
 
 std::vector<std::string> LoadErrors(const std::string& yaml) {
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   bd::RegisterAllClasses(registry);
   return bd::SceneLoader(registry).LoadString(yaml, "test.yaml").errors;
 }

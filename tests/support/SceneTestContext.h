@@ -30,11 +30,11 @@
 #include <vector>
 
 #include "backends/gl/GlRenderSystem.h"
+#include "backends/yaml/SceneRegistry.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/input/TouchInput.h"
-#include "platform/scene/ClassRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Value.h"
 #include "platform/storage/Prefs.h"
@@ -148,7 +148,7 @@ class SceneTestContext {
   bd::Engine& engine() { return *engine_; }
   bd::Scene& scene();
   bd::TouchInput& input();
-  bd::ClassRegistry& registry() { return registry_; }
+  bd::SceneRegistry& registry() { return registry_; }
   std::string SavePath() const { return dataDir.File("Burrowdash.dat"); }
 
   TempDir dataDir;
@@ -160,7 +160,7 @@ class SceneTestContext {
   bd::Scene& Start(const bd::SceneLoadResult& r, std::string_view what);
 
   SceneOptions options_;
-  bd::ClassRegistry registry_;
+  bd::SceneRegistry registry_;  // not moved: the machine section keeps a reference to its actions
   std::unique_ptr<bd::SdlVideo> video_;  // outlives the engine: its systems hold GL objects
   bd::GlRenderSystem* renderer_ = nullptr;
   std::unique_ptr<bd::Engine> engine_;

@@ -155,9 +155,9 @@ void CheckScene(const SceneDesc& desc, ParseErrors& errors) {
 
 }  // namespace
 
-void RegisterAnimationSection() {
-  RegisterSceneSection(AnimationLibrary::kSection, ReadSection);
-  RegisterSceneCheck(AnimationLibrary::kSection, CheckScene);
+void RegisterAnimationSection(SceneSections& sections) {
+  sections.AddSection(AnimationLibrary::kSection, ReadSection);
+  sections.AddCheck(AnimationLibrary::kSection, CheckScene);
 }
 
 }  // namespace bd

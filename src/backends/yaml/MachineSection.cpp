@@ -6,8 +6,8 @@
 
 #include "backends/yaml/SceneSections.h"
 #include "platform/core/ParseNumber.h"
-#include "platform/machine/BuiltinActions.h"
-#include "platform/machine/MachineAction.h"
+#include "platform/machine/ActionClass.h"
+#include "platform/machine/ActionRegistry.h"
 #include "platform/machine/MachineDef.h"
 
 namespace bd {
@@ -44,7 +44,8 @@ Value ParseLoose(const YAML::Node& n) {
 /// Reads one machine; `name` is its key.
 class MachineReader {
  public:
-  MachineReader(SceneDesc& desc, ParseErrors& errors) : desc_(desc), errors_(errors) {}
+  MachineReader(const ActionRegistry& actions, SceneDesc& desc, ParseErrors& errors)
+      : actions_(actions), desc_(desc), errors_(errors) {}
 
   void Read(const std::string& name, const YAML::Node& node, MachineDef& m) {
     m.name = name;
@@ -97,9 +98,9 @@ class MachineReader {
       errors_.Add(vars, "variables is a map like \"speed: {float: 14}\"");
       return;
     }
-    static const std::pair<const char*, VarType> kTypes[] = {{"float", VarType::Float}, {"int", VarType::Int},
-                                                             {"bool", VarType::Bool},   {"vector", VarType::Vector},
-                                                             {"object", VarType::Object}};
+    constexpr std::pair<const char*, VarType> kTypes[] = {{"float", VarType::Float}, {"int", VarType::Int},
+                                                          {"bool", VarType::Bool},   {"vector", VarType::Vector},
+                                                          {"object", VarType::Object}};
     for (const auto& kv : vars) {
       VariableDef v;
       v.name = kv.first.Scalar();
@@ -205,7 +206,7 @@ class MachineReader {
     const auto kv = *node.begin();
     const std::string className = kv.first.Scalar();
     ActionDef a;
-    a.cls = ActionRegistry::Global().Find(className);
+    a.cls = actions_.Find(className);
     a.loc = errors_.Loc(kv.first);
     if (!a.cls) {
       errors_.Add(kv.first, "unknown action \"" + className + "\"");
@@ -341,11 +342,12 @@ class MachineReader {
     return fail();
   }
 
+  const ActionRegistry& actions_;
   SceneDesc& desc_;
   ParseErrors& errors_;
 };
 
-void ReadMachines(const YAML::Node& section, SceneDesc& desc, ParseErrors& errors) {
+void ReadMachines(const ActionRegistry& actions, const YAML::Node& section, SceneDesc& desc, ParseErrors& errors) {
   if (!section.IsMap()) {
     errors.Add(section, "machines is a map from machine name to machine");
     return;
@@ -358,7 +360,7 @@ void ReadMachines(const YAML::Node& section, SceneDesc& desc, ParseErrors& error
     defs = std::make_shared<MachineDefs>();
     desc.extensions[MachineDefs::kSection] = defs;
   }
-  MachineReader reader(desc, errors);
+  MachineReader reader(actions, desc, errors);
   for (const auto& kv : section) {
     const std::string name = kv.first.Scalar();
     auto [it, added] = defs->machines.try_emplace(name);
@@ -394,10 +396,11 @@ void CheckScene(const SceneDesc& desc, ParseErrors& errors) {
 
 }  // namespace
 
-void RegisterMachineSection() {
-  RegisterBuiltinActions();
-  RegisterSceneSection(MachineDefs::kSection, ReadMachines);
-  RegisterSceneCheck(MachineDefs::kSection, CheckScene);
+void RegisterMachineSection(SceneSections& sections, const ActionRegistry& actions) {
+  sections.AddSection(MachineDefs::kSection, [&actions](const YAML::Node& section, SceneDesc& desc, ParseErrors& errors) {
+    ReadMachines(actions, section, desc, errors);
+  });
+  sections.AddCheck(MachineDefs::kSection, CheckScene);
 }
 
 }  // namespace bd

@@ -417,7 +417,7 @@ std::string SectionsOnly(const std::string& text) {
 }
 
 /// The description from a cache whose files all still hash the same, or nullptr.
-std::shared_ptr<const SceneDesc> FromCache(const ClassRegistry& registry, const std::string& path,
+std::shared_ptr<const SceneDesc> FromCache(const SceneRegistry& registry, const std::string& path,
                                            const std::string& stored, std::vector<std::string>& read) {
   // The last 8 bytes hash the rest: a damaged byte anywhere, even inside a name, refuses the cache.
   if (stored.size() < 8) return nullptr;
@@ -430,7 +430,7 @@ std::shared_ptr<const SceneDesc> FromCache(const ClassRegistry& registry, const 
   uint64_t fingerprint;
   uint32_t files;
   if (!in.Raw(magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0 || !in.Raw(fingerprint) ||
-      fingerprint != Fingerprint(registry) || !in.Count(files, 13) || files == 0)
+      fingerprint != Fingerprint(registry.classes) || !in.Count(files, 13) || files == 0)
     return nullptr;
   std::vector<SourceFile> sources(files);
   for (uint32_t i = 0; i < files; ++i) {
@@ -444,14 +444,14 @@ std::shared_ptr<const SceneDesc> FromCache(const ClassRegistry& registry, const 
     read.push_back(f.path);
   }
   auto desc = std::make_shared<SceneDesc>();
-  Reader reader{in, registry, *desc};
+  Reader reader{in, registry.classes, *desc};
   if (!reader.Desc() || !reader.in.AtEnd()) return nullptr;
   // The subsystems' own sections, from their files, as the loader reads them.
   for (const SourceFile& f : sources) {
     if (!f.hasSections) continue;
     ParseErrors errors(f.path);
     try {
-      ReadSceneSections(YAML::Load(SectionsOnly(f.text)), *desc, errors);
+      registry.sections.ReadSections(YAML::Load(SectionsOnly(f.text)), *desc, errors);
     } catch (const YAML::Exception&) {
       return nullptr;
     }
@@ -460,7 +460,7 @@ std::shared_ptr<const SceneDesc> FromCache(const ClassRegistry& registry, const 
   return desc;
 }
 
-void WriteCache(const ClassRegistry& registry, const std::string& path, const SceneDesc& desc,
+void WriteCache(const SceneRegistry& registry, const std::string& path, const SceneDesc& desc,
                 const std::string& cacheFile) {
   std::string text;
   if (!ReadWhole(path, text)) return;
@@ -469,7 +469,7 @@ void WriteCache(const ClassRegistry& registry, const std::string& path, const Sc
   if (!CollectFiles(path, std::move(text), 0, seen, sources)) return;
   Writer w;
   w.out.Raw(kMagic);
-  w.out.Raw(Fingerprint(registry));
+  w.out.Raw(Fingerprint(registry.classes));
   w.out.U32(uint32_t(sources.size()));
   for (const SourceFile& f : sources) {
     w.out.Str(f.path);
@@ -508,7 +508,7 @@ std::string CompileSceneDesc(const SceneDesc& desc) {
   return w.ok ? w.out.bytes() : std::string();
 }
 
-SceneLoadResult LoadSceneCached(const ClassRegistry& registry, const std::string& path, const std::string& cacheFile,
+SceneLoadResult LoadSceneCached(const SceneRegistry& registry, const std::string& path, const std::string& cacheFile,
                                 bool* fromCache) {
   if (fromCache) *fromCache = false;
   std::string bytes;

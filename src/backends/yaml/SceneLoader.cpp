@@ -4,12 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "backends/yaml/SceneSections.h"
 #include "platform/core/ParseNumber.h"
@@ -32,16 +34,6 @@ SourceLoc ParseErrors::Loc(const YAML::Node& at) const {
 }
 
 namespace {
-
-std::map<std::string, SceneSectionReader>& Sections() {
-  static std::map<std::string, SceneSectionReader> sections;
-  return sections;
-}
-
-std::map<std::string, SceneCheck>& Checks() {
-  static std::map<std::string, SceneCheck> checks;
-  return checks;
-}
 
 /// A description in its tree, for matching paths: the parent is the caller's frame, so a
 /// search copies no names.
@@ -147,13 +139,13 @@ bool IsCountField(const FieldInfo& field) {
   return field.type == ValueType::Int && field.name.starts_with("numberOf");
 }
 
-const std::set<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "rotation",
-                                           "scale", "components", "children"};
+constexpr std::string_view kObjectKeys[] = {"name", "tag", "layer", "active", "position",
+                                            "rotation", "scale", "components", "children"};
 
 /// Reads one file. Paths and template names are checked once everything is read.
 class Reader {
  public:
-  Reader(const ClassRegistry& registry, const std::string& file) : registry_(registry), errors_(file) {}
+  Reader(const SceneRegistry& registry, const std::string& file) : registry_(registry), errors_(file) {}
 
   /// Reads `root` (from `file`) and every file it includes, as one scene.
   SceneLoadResult Read(const std::string& file, const YAML::Node& root) {
@@ -166,7 +158,8 @@ class Reader {
       errors_.SetFile(doc.file);
       for (const auto& kv : doc.root) {
         const std::string key = kv.first.Scalar();
-        if (key == "objects" || key == "templates" || key == "settings" || key == "include" || Sections().count(key)) {
+        if (key == "objects" || key == "templates" || key == "settings" || key == "include" ||
+            registry_.sections.HasSection(key)) {
           continue;
         }
         errors_.Add(kv.first, "unknown section \"" + key + "\"");
@@ -221,11 +214,9 @@ class Reader {
     CheckPaths(*desc);
     for (const Doc& doc : docs_) {
       errors_.SetFile(doc.file);
-      for (const auto& [key, reader] : Sections()) {
-        if (const YAML::Node section = doc.root[key]) reader(section, *desc, errors_);
-      }
+      registry_.sections.ReadSections(doc.root, *desc, errors_);
     }
-    for (const auto& [name, check] : Checks()) check(*desc, errors_);
+    registry_.sections.RunChecks(*desc, errors_);
     return Finish(desc);
   }
 
@@ -323,7 +314,7 @@ class Reader {
       return;
     }
     for (const auto& kv : node) {
-      if (!kObjectKeys.count(kv.first.Scalar())) {
+      if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), kv.first.Scalar()) == std::end(kObjectKeys)) {
         errors_.Add(kv.first, "objects have no key \"" + kv.first.Scalar() + "\"");
       }
     }
@@ -366,7 +357,7 @@ class Reader {
     }
     const auto kv = *node.begin();
     const std::string className = kv.first.Scalar();
-    const ClassInfo* cls = registry_.Find(className);
+    const ClassInfo* cls = registry_.classes.Find(className);
     if (!cls) {
       errors_.Add(kv.first, "unknown behaviour \"" + className + "\"");
       return;
@@ -604,7 +595,7 @@ class Reader {
     errors_.list().push_back(p.loc.Format() + ": " + p.what + ": no object \"" + p.path.text() + "\"");
   }
 
-  const ClassRegistry& registry_;
+  const SceneRegistry& registry_;
   ParseErrors errors_;
   SceneDesc* desc_ = nullptr;
   std::vector<Doc> docs_;
@@ -616,20 +607,8 @@ class Reader {
 
 }  // namespace
 
-void RegisterSceneSection(const std::string& key, SceneSectionReader reader) {
-  Sections()[key] = std::move(reader);
-}
-
-void RegisterSceneCheck(const std::string& name, SceneCheck check) { Checks()[name] = std::move(check); }
-
 void ParseErrors::Add(const SourceLoc& at, const std::string& message) {
   errors_.push_back(at.Format() + ": " + message);
-}
-
-void ReadSceneSections(const YAML::Node& root, SceneDesc& desc, ParseErrors& errors) {
-  for (const auto& [key, reader] : Sections()) {
-    if (const YAML::Node section = root[key]) reader(section, desc, errors);
-  }
 }
 
 bool SceneHasObjectPath(const SceneDesc& desc, const ObjectPath& path) { return AnyEndsAt(desc.objects, path); }

@@ -19,7 +19,7 @@ class SceneLoaderTest : public ::testing::Test {
     return SceneLoader(registry).LoadString(yaml, "level.yaml").errors;
   }
 
-  ClassRegistry registry;
+  SceneRegistry registry;
 };
 
 struct BadScene {
