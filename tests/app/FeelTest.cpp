@@ -23,6 +23,8 @@ namespace fs = std::filesystem;
 
 constexpr size_t kFrameSamples = 735;  // 44100 Hz / 60
 
+// Black-box: the built binary with SDL's disk audio driver, so that the sound the player would hear
+// is the file the test reads (no scene test context: the mixing and the device are the program's).
 class FeelTest : public testing::Test {
  protected:
 

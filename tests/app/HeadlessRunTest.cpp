@@ -21,7 +21,9 @@ struct Result {
   std::vector<std::string> lines;
 };
 
-/// Runs the game binary on the level scene with a driver script, in a fresh data directory.
+/// Runs the game binary on the level scene with a driver script, in a fresh data directory. A
+/// black-box runner of its own, not RunDriverScript: it takes extra arguments (the screen size) and
+/// plays at seed 5, the layout these runs were worked out on.
 Result Play(const std::string& script, const std::string& extraArgs = "") {
   const bdtest::TempDir tmp("bd-run");
   const fs::path dir = tmp.path();

@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Black-box: the built binary without a display, as a CI machine starts it (no scene test context).
 class ScreenshotCommandTest : public testing::Test {
  protected:
   /// Runs the game with `env` and `args` (no display: DISPLAY and WAYLAND_DISPLAY unset); its exit

@@ -48,6 +48,8 @@ objects:
 const Vec2 kTopPoint{130, 400 - 55};
 const Vec2 kBottomPoint{-130, -400 + 55};
 
+// Black-box: the built binary in a real window under a private X server, driven by xdotool (no scene
+// test context: the window, its events and its size are what is tested).
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -18,6 +18,7 @@
 namespace bd {
 namespace {
 
+// The loader alone, not the scene test context: hostile files must be refused before any scene.
 class SceneLoaderLimitsTest : public ::testing::Test {
  protected:
   void SetUp() override { RegisterAllClasses(registry); }

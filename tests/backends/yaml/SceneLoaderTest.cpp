@@ -11,6 +11,8 @@
 namespace bd {
 namespace {
 
+// The loader alone, not the scene test context: these tests read what the loader returns (the
+// description and its messages) and start no scene.
 class SceneLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override { RegisterAllClasses(registry); }
