@@ -31,6 +31,8 @@ struct Frame {
 };
 
 void Play(const std::vector<Frame>& frames) {
+  // The touch input alone, fed and stepped by hand: no scene, so no test context; the engine is
+  // only the argument BeginFrame takes.
   TouchInput in;
   bd::MemoryPrefs prefs;
   bd::MemoryAnalytics analytics;
