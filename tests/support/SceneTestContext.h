@@ -75,7 +75,7 @@ struct SceneOptions {
   /// process: for tests that seed and set the level themselves, scene after scene.
   bool keepProcessState = false;
   std::map<std::string, int> prefs = {};  ///< the preference store before the scene starts
-  bd::Prefs* store = nullptr;        ///< a store of the test's (one on disk) instead of `prefs`
+  bd::Prefs* store = nullptr;  ///< a store of the test's (one on disk) instead of `prefs`
 };
 
 /// For the engine's own tests: the platform's classes and no system but those the test adds
@@ -148,7 +148,6 @@ class SceneTestContext {
   bd::Engine& engine() { return *engine_; }
   bd::Scene& scene();
   bd::TouchInput& input();
-  bd::SceneRegistry& registry() { return registry_; }
   std::string SavePath() const { return dataDir.File("Burrowdash.dat"); }
 
   TempDir dataDir;
