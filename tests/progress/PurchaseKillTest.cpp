@@ -3,6 +3,7 @@
 // price paid, a skin without its price, or a price paid for nothing).
 
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,9 @@ class KillingPrefs : public bd::Prefs {
 // again and again until it is killed. `killAt` > 0 kills at that write instead.
 [[noreturn]] void Shop(const std::string& path, int killAt, int readyFd, bool skins) {
   try {
+    // The context's own data directory goes inside the test's, which the parent removes: a
+    // killed child cannot remove its own.
+    ::setenv("TMPDIR", std::filesystem::path(path).parent_path().c_str(), 1);
     auto disk = bd::SqlitePrefs::Open(path);
     KillingPrefs prefs(*disk, killAt);
     bdtest::SceneTestContext game({.seed = 7, .store = &prefs});
