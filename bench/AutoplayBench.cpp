@@ -19,7 +19,7 @@ namespace {
 
 void BM_AutoplayLevel(benchmark::State& state) {
   bd::Log::SetQuiet(true);
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   bd::RegisterAllClasses(registry);
   const auto scene = bd::SceneLoader(registry).LoadFile(bd::DefaultScenePath());
   if (!scene.ok()) std::abort();

@@ -30,7 +30,7 @@ struct Bed {
     engine = std::make_unique<Engine>(EngineServices{&prefs, &analytics, "/nonexistent"});
     engine->LoadScene(r.desc);
   }
-  ClassRegistry registry;
+  SceneRegistry registry;
   MemoryPrefs prefs;
   MemoryAnalytics analytics;
   std::unique_ptr<Engine> engine;

@@ -25,7 +25,7 @@ constexpr const char* kEffects[] = {"RisingLabel", "SinkingLabel", "DiamondFly"}
 struct Level {
   bd::MemoryPrefs prefs;
   bd::MemoryAnalytics analytics;
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   std::unique_ptr<bd::Engine> engine;
   bd::SceneObject* runner = nullptr;
 
@@ -57,7 +57,7 @@ struct Level {
     const bd::Vec3 p = runner->position();
     runner->SetPosition({p.x, p.y, float((frame % 2400) * 0.15)});  // 9 units a second, looping
     if (frame % 10 == 0) {
-      scene.Instantiate(scene.FindTemplate("PraiseWord"), scene.Find("Canvas"));
+      scene.Instantiate(scene.FindTemplate("PraiseWord"), scene.FindPath("Canvas", false));
       for (const char* name : kEffects) scene.Instantiate(scene.FindTemplate(name)).SetPosition(runner->position());
       scene.Instantiate(scene.FindTemplate("HitEffect"));
     }

@@ -28,7 +28,7 @@ struct Content {
     bd::RegisterAllClasses(registry);
     desc = bd::SceneLoader(registry).LoadFile(kLevelScene).desc;
   }
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   std::shared_ptr<const bd::SceneDesc> desc;
 };
 
@@ -91,7 +91,7 @@ BENCHMARK(BM_LevelReload)->Unit(benchmark::kMicrosecond);
 
 // Reading and checking the scene files, once per launch.
 void BM_LevelSceneParse(benchmark::State& state) {
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   bd::RegisterAllClasses(registry);
   for (auto _ : state) benchmark::DoNotOptimize(bd::SceneLoader(registry).LoadFile(kLevelScene));
 }
@@ -100,7 +100,7 @@ BENCHMARK(BM_LevelSceneParse)->Unit(benchmark::kMicrosecond);
 // The same through the compiled copy, as the game starts: hashes of the files, the copy, and the
 // machines and animations read from their files.
 void BM_LevelSceneCached(benchmark::State& state) {
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   bd::RegisterAllClasses(registry);
   const std::string cache = "/tmp/bd-bench-" + std::to_string(::getpid()) + ".bdcache";
   bd::LoadSceneCached(registry, kLevelScene, cache);

@@ -20,7 +20,7 @@
 #include "platform/core/Random.h"
 #include "platform/input/TouchInput.h"
 #include "platform/render/PoseHistory.h"
-#include "platform/scene/ClassRegistry.h"
+#include "backends/yaml/SceneRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/DrawListBuilder.h"
@@ -132,7 +132,7 @@ void PlayLevel(Engine& e, int seconds) {
 }
 
 void BM_RenderStandInLevel(benchmark::State& state) {
-  ClassRegistry registry;
+  SceneRegistry registry;
   RegisterAllClasses(registry);
   RenderScene(state, SceneLoader(registry).LoadString(StandInLevel(), "stand-in level"),
               [](Engine& e) { e.RunFrames(3); });
@@ -141,7 +141,7 @@ BENCHMARK(BM_RenderStandInLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 void BM_RenderLevelScene(benchmark::State& state) {
   setenv("BURROWDASH_MSAA", std::to_string(state.range(0)).c_str(), 1);
-  ClassRegistry registry;
+  SceneRegistry registry;
   RegisterAllClasses(registry);
   // The shipped level as a player sees it: built, started with a tap, some seconds into the run.
   const int seconds = int(state.range(1));
@@ -163,7 +163,7 @@ BENCHMARK(BM_RenderLevelScene)
 // canvas layout), headless, 20 s into the run. The frames above include it.
 void BM_DrawListLevelScene(benchmark::State& state) {
   Log::SetQuiet(true);
-  ClassRegistry registry;
+  SceneRegistry registry;
   RegisterAllClasses(registry);
   Random::Seed(5);
   const SceneLoadResult scene = SceneLoader(registry).LoadFile(DefaultScenePath());

@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 /// The level scene with its run started; with `extraCubes`, 60 cubes on the stack and 60 kicked
 /// cubes in the air as well.
 struct Level {
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   bd::MemoryPrefs prefs;
   bd::MemoryAnalytics analytics;
   std::unique_ptr<bd::Engine> engine;
@@ -54,7 +54,7 @@ struct Level {
     }
     bd::Scene& s = engine->scene();
     const bd::TemplateRef cube = s.FindTemplate("PickUpCube");
-    const bd::Vec3 runner = s.Find("Runner")->position();
+    const bd::Vec3 runner = s.FindPath("Runner", false)->position();
     for (int i = 0; i < 60; ++i) s.Instantiate(cube).SetPosition(runner + bd::Vec3{0, 0.5f, 0});
     engine->RunFrames(2);  // picked up
     for (int i = 0; i < 60; ++i) {
@@ -189,7 +189,7 @@ void BM_WholeLevel(benchmark::State& state) {
     const auto t0 = Clock::now();
     Level level(false);
     const auto t1 = Clock::now();
-    bd::Machine& run = level.engine->scene().Find("RunFlow")->Get<bd::Machine>();
+    bd::Machine& run = level.engine->scene().FindPath("RunFlow", false)->Get<bd::Machine>();
     int x = 540;
     int f = 0;
     for (; f < 60 * 60 && run.stateName() != "Won" && run.stateName() != "Lost"; ++f) {

@@ -290,12 +290,12 @@ std::string WorkloadSummary::Format() const {
 
 WorkloadSummary RunWorkload(int scale, bool startupOnly) {
   g_scale = scale;
-  bd::ClassRegistry registry;
-  bd::RegisterPlatformClasses(registry);
+  bd::SceneRegistry registry;
+  bd::RegisterPlatformClasses(registry.classes);
   for (const bd::ClassInfo* c : {&PropRotate::Info(), &PropBob::Info(), &PropSway::Info(), &PropPulse::Info(),
                                  &WorkloadPickup::Info(), &WorkloadRunner::Info(), &StackCounter::Info(),
                                  &WorkloadBuilder::Info()})
-    registry.Add(*c);
+    registry.classes.Add(*c);
   const bd::SceneLoadResult loaded = bd::SceneLoader(registry).LoadString(kScene, "workload.yaml");
   if (!loaded.ok()) throw std::runtime_error("workload scene: " + loaded.errors.front());
   bd::MemoryPrefs prefs;
@@ -305,9 +305,9 @@ WorkloadSummary RunWorkload(int scale, bool startupOnly) {
   engine.LoadScene(loaded.desc);
 
   bd::Scene& sc = engine.scene();
-  auto& builder = *sc.Find("Main")->TryGet<WorkloadBuilder>();
-  auto& counter = *sc.Find("Main")->TryGet<StackCounter>();
-  auto& runner = *sc.Find("Runner")->TryGet<WorkloadRunner>();
+  auto& builder = *sc.FindPath("Main", false)->TryGet<WorkloadBuilder>();
+  auto& counter = *sc.FindPath("Main", false)->TryGet<StackCounter>();
+  auto& runner = *sc.FindPath("Runner", false)->TryGet<WorkloadRunner>();
   WorkloadSummary r;
   r.scale = scale;
   r.objects = int(sc.objectCount());

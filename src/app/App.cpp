@@ -3,8 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
-#include <charconv>
-#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <string_view>
@@ -28,6 +26,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/core/Notice.h"
+#include "platform/core/ParseNumber.h"
 #include "platform/core/Random.h"
 #include "platform/input/TouchInput.h"
 #include "platform/input/TouchSink.h"
@@ -121,7 +120,7 @@ void PlayInWindow(Engine& engine, Autoplay* bot) {
 /// What a running game holds, in one place on the heap: the browser's frames go on after
 /// RunGame has handed them over.
 struct RunningGame {
-  ClassRegistry registry;
+  SceneRegistry registry;
   SceneLoadResult scene;
   std::unique_ptr<Prefs> prefs;
   std::unique_ptr<Analytics> analytics;
@@ -148,7 +147,7 @@ int RunGame(const AppOptions& options) {
 
   auto game = std::make_unique<RunningGame>();
   // The scene is checked whole before anything touches the data directory.
-  ClassRegistry& registry = game->registry;
+  SceneRegistry& registry = game->registry;
   RegisterAllClasses(registry);
   const std::string scenePath = options.scene.empty() ? DefaultScenePath() : options.scene;
   // Through the compiled copy beside the scene file while the files are unchanged.
@@ -286,18 +285,12 @@ int RunGame(const AppOptions& options) {
   return 0;
 }
 
-bool ParseSeconds(const std::string& text, double& seconds) {
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  return ec == std::errc() && p == text.data() + text.size() && std::isfinite(seconds);
-}
+bool ParseSeconds(const std::string& text, double& seconds) { return ParseNumber(text, seconds); }
 
 bool ParseScreenSize(const std::string& text, int& width, int& height) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
-  auto whole = [](std::string_view s, int& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && out >= 16 && out <= 8192;
-  };
+  auto whole = [](std::string_view s, int& out) { return ParseNumber(s, out) && out >= 16 && out <= 8192; };
   return whole(std::string_view(text).substr(0, x), width) && whole(std::string_view(text).substr(x + 1), height);
 }
 

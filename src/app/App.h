@@ -39,7 +39,7 @@ struct AppOptions {
   double stepTime = 0;
 };
 
-/// Reads "WxH" (for example 1080x1920); false unless both are whole numbers from 1 to 16384.
+/// Reads "WxH" (for example 1080x1920); false unless both are whole numbers from 16 to 8192.
 bool ParseScreenSize(const std::string& text, int& width, int& height);
 /// Reads a whole decimal number of seconds; false on anything else.
 bool ParseSeconds(const std::string& text, double& seconds);

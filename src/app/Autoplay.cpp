@@ -122,7 +122,7 @@ Autoplay::Autoplay(Engine& engine, const AutoplayOptions& options)
 Machine* Autoplay::RunMachine() {
   if (!runFlow_) {
     // A new scene (the first, or the next level's): back to the menu with no finger down.
-    runFlow_ = engine_.scene().Find(kRunFlow);
+    runFlow_ = engine_.scene().FindPath(kRunFlow, false);
     if (!runFlow_) return nullptr;
     phase_ = Phase::Menu;
     waitFrames_ = 2;
@@ -223,7 +223,7 @@ std::optional<LevelReport> Autoplay::BeforeFrame() {
 }
 
 void Autoplay::Steer(Machine& run) {
-  if (!runner_) runner_ = engine_.scene().Find("Runner");
+  if (!runner_) runner_ = engine_.scene().FindPath("Runner", false);
   SceneObject* runner = runner_.Get();
   if (!runner) return;
   const double s = options_.skill;
@@ -272,7 +272,7 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
   const bool stackEmpty = stack_ == 0;
 
   double holeZ = rz + 3, holeHalf = 0.5, holeHalfZ = 0.5;
-  if (!hole_) hole_ = scene.Find("Hole");
+  if (!hole_) hole_ = scene.FindPath("Hole", false);
   if (!hole_) hole_ = scene.FindWithTag("GameController");
   if (SceneObject* hole = hole_.Get()) {
     HalfExtents(*hole, holeHalf, holeHalfZ);

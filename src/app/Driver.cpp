@@ -1,11 +1,11 @@
 #include "app/Driver.h"
 
-#include <charconv>
 #include <cmath>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "platform/core/ParseNumber.h"
 #include "platform/scene/Engine.h"
 #include "platform/text/Label.h"
 
@@ -53,6 +53,9 @@ bool Driver::Tokenize(const std::string& line, Args& words, std::string& error) 
 }
 
 SceneObject& Driver::Object(const std::string& path, bool mustBeActive) const {
+  if (const char* problem = ObjectPath::Problem(path)) {
+    throw Failure{"\"" + path + "\" is not an object path (" + problem + ")"};
+  }
   SceneObject* o = engine_.scene().FindPath(path, true);
   if (!o) throw Failure{"no object \"" + path + "\""};
   if (mustBeActive && !o->ActiveInHierarchy()) {
@@ -67,8 +70,7 @@ SceneObject& Driver::Object(const std::string& path, bool mustBeActive) const {
 
 int Driver::IntArg(const std::string& text, const char* what) {
   int v = 0;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || p != text.data() + text.size()) {
+  if (!ParseNumber(text, v)) {
     throw Failure{std::string(what) + " must be a whole number, not \"" + text + "\""};
   }
   return v;
@@ -76,8 +78,7 @@ int Driver::IntArg(const std::string& text, const char* what) {
 
 double Driver::FloatArg(const std::string& text, const char* what) {
   double v = 0;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) {
+  if (!ParseNumber(text, v)) {
     throw Failure{std::string(what) + " must be a number, not \"" + text + "\""};
   }
   return v;

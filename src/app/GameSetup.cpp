@@ -25,12 +25,13 @@
 
 namespace bd {
 
-void RegisterAllClasses(ClassRegistry& registry) {
-  RegisterPlatformClasses(registry);
-  RegisterMachineSection();
-  RegisterFeelSection();
-  game::RegisterGameClasses(registry);
-  RegisterAnimationSection();
+void RegisterAllClasses(SceneRegistry& registry) {
+  RegisterPlatformClasses(registry.classes);
+  RegisterPlatformActions(registry.actions);
+  game::RegisterGameClasses(registry.classes, registry.actions);
+  RegisterMachineSection(registry.sections, registry.actions);
+  RegisterFeelSection(registry.sections);
+  RegisterAnimationSection(registry.sections);
 }
 
 void AddGameSystems(Engine& engine, const std::function<void(TouchSink&)>& addInputSource) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/audio/AudioSystem.h"
-#include "platform/scene/ClassRegistry.h"
+#include "backends/yaml/SceneRegistry.h"
 
 namespace bd {
 
@@ -13,8 +13,10 @@ class Driver;
 class Engine;
 class TouchSink;
 
-/// Every class a scene may name: the platform's parts and the game's behaviours.
-void RegisterAllClasses(ClassRegistry& registry);
+/// Fills `registry` with everything a scene may name: the platform's components and the game's
+/// behaviours, the platform's machine actions and the game's, and the sections and load checks
+/// of the machines, the feedback and the animations. Done once, before the first load.
+void RegisterAllClasses(SceneRegistry& registry);
 /// The frame systems the game runs with, in frame order: input (`addInputSource` may add a
 /// window's event source first, feeding the touch input), canvas UI, physics, state machines.
 void AddGameSystems(Engine& engine, const std::function<void(TouchSink&)>& addInputSource = {});

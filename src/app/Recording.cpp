@@ -14,6 +14,7 @@
 #include "app/GameSetup.h"
 #include "backends/yaml/SceneLoader.h"
 #include "platform/core/Log.h"
+#include "platform/core/ParseNumber.h"
 #include "platform/core/Random.h"
 #include "platform/input/TouchInput.h"
 #include "platform/scene/Engine.h"
@@ -125,7 +126,13 @@ bool Parse(std::istream& in, const std::string& name, Recording& r, std::string&
       std::string hex;
       words >> hex;
       if (hex.size() % 2 || hex.size() > 2 * kSaveBytes) return fail("save needs whole bytes in hex, at most 4 KiB");
-      for (size_t i = 0; i < hex.size(); i += 2) r.save.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+      for (size_t i = 0; i < hex.size(); i += 2) {
+        uint8_t byte = 0;
+        if (!ParseNumber(std::string_view(hex).substr(i, 2), byte, 16)) {
+          return fail("save needs whole bytes in hex, at most 4 KiB");
+        }
+        r.save.push_back(byte);
+      }
       r.hasSave = true;
     } else if (what == "step") {
       if (!(words >> r.stepTicks) || r.stepTicks < 1 || r.stepTicks > 750) return fail("a step is \"step TICKS\", 1 to 750");
@@ -240,7 +247,7 @@ int ReplayGame(const AppOptions& options) {
     std::cerr << error << '\n';
     return 2;
   }
-  ClassRegistry registry;
+  SceneRegistry registry;
   RegisterAllClasses(registry);
   const std::string scenePath = options.scene.empty() ? DefaultScenePath() : options.scene;
   const SceneLoadResult scene = SceneLoader(registry).LoadFile(scenePath);

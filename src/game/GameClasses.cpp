@@ -21,7 +21,7 @@
 #include "level/colorMat.h"
 #include "level/randombille.h"
 #include "menu/MenuShop.h"
-#include "platform/machine/MachineAction.h"
+#include "platform/machine/ActionRegistry.h"
 #include "progress/GameStatus.h"
 #include "progress/SaveSystem.h"
 #include "progress/ScoreDiams.h"
@@ -57,7 +57,7 @@
 
 namespace game {
 
-void RegisterGameClasses(bd::ClassRegistry& registry) {
+void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& actions) {
   // Progress and economy
   registry.Add(GameStatus::Info());
   registry.Add(SaveSystem::Info());
@@ -120,7 +120,9 @@ void RegisterGameClasses(bd::ClassRegistry& registry) {
   registry.Add(HoleSize::Info());
   registry.Add(MoveToHole::Info());
   registry.Add(trigger::Info());
-  bd::ActionRegistry::Global().Add(TouchObjectEvent2::Info());
+
+  // Machine actions
+  actions.Add(TouchObjectEvent2::Info());
 }
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #include "platform/FeelActions.h"
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/machine/ActionBuilder.h"
+#include "platform/machine/ActionRegistry.h"
 #include "platform/machine/Machine.h"
 #include "platform/scene/Engine.h"
 
@@ -67,9 +69,9 @@ const ActionClass& Vibrate::Info() {
 const ActionClass& PlaySoundAction() { return PlaySound::Info(); }
 const ActionClass& VibrateAction() { return Vibrate::Info(); }
 
-void RegisterFeelActions() {
-  ActionRegistry::Global().Add(PlaySound::Info());
-  ActionRegistry::Global().Add(Vibrate::Info());
+void RegisterFeelActions(ActionRegistry& registry) {
+  registry.Add(PlaySound::Info());
+  registry.Add(Vibrate::Info());
 }
 
 }  // namespace bd

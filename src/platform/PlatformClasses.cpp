@@ -2,6 +2,8 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/audio/FeelComponents.h"
+#include "platform/FeelActions.h"
+#include "platform/machine/BuiltinActions.h"
 #include "platform/machine/Machine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -30,6 +32,11 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add(Button::Info());
   registry.Add(CanvasAnchor::Info());
   RegisterFeelClasses(registry);
+}
+
+void RegisterPlatformActions(ActionRegistry& registry) {
+  RegisterBuiltinActions(registry);
+  RegisterFeelActions(registry);
 }
 
 }  // namespace bd

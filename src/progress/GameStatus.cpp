@@ -108,7 +108,7 @@ const bd::ClassInfo& GameStatus::Info() {
 }
 
 GameStatus& GameStatus::InScene(bd::Scene& scene) {
-  bd::SceneObject* hub = scene.Find("GameStatus");
+  bd::SceneObject* hub = scene.FindPath("GameStatus", false);
   if (!hub) throw bd::PlatformError::MissingReference("GameStatus");
   return hub->Get<GameStatus>();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/machine/MachineAction.h"
+#include "platform/machine/ActionBuilder.h"
 
 namespace game {
 

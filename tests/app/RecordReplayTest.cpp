@@ -80,6 +80,8 @@ TEST(RecordReplayTest, ARecordedRunReplaysToTheSameStateEveryTime) {
   EXPECT_EQ(Burrowdash("--headless --replay " + dir.File("other.rec")).status, 2);
   std::ofstream(dir.File("junk.rec")) << "hello\n";
   EXPECT_EQ(Burrowdash("--headless --replay " + dir.File("junk.rec")).status, 2);
+  std::ofstream(dir.File("damaged.rec")) << "burrowdash-recording 1\nsave 00zz\n";
+  EXPECT_EQ(Burrowdash("--headless --replay " + dir.File("damaged.rec")).status, 2) << "refused, not a crash";
 }
 
 }  // namespace

@@ -13,15 +13,15 @@
 #include "backends/yaml/SceneLoader.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Log.h"
-#include "platform/scene/ClassRegistry.h"
+#include "backends/yaml/SceneRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"
 
 namespace bdfuzz {
 
-inline bd::ClassRegistry& Registry() {
-  static bd::ClassRegistry* registry = [] {
-    auto* r = new bd::ClassRegistry;
+inline bd::SceneRegistry& Registry() {
+  static bd::SceneRegistry* registry = [] {
+    auto* r = new bd::SceneRegistry;
     bd::RegisterAllClasses(*r);
     bd::Log::SetQuiet(true);
     return r;

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(LevelContentTest, TheLevelSceneBuildsCleanlyAndKeepsBallsAndObstaclesOnTheTrack) {
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   bd::RegisterAllClasses(registry);
   const bd::SceneLoadResult scene =
       bd::SceneLoader(registry).LoadFile(std::string(BURROWDASH_SOURCE_DIR) + "/assets/scenes/level.yaml");

@@ -107,7 +107,7 @@ class LevelScene {
   void Steps(int steps) { engine_->RunFrames((steps * 6 + 4) / 5); }
 
  private:
-  bd::ClassRegistry registry_;
+  bd::SceneRegistry registry_;
   bd::MemoryPrefs prefs_;
   bd::MemoryAnalytics analytics_;
   std::unique_ptr<bd::Engine> engine_;

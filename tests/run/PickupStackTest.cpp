@@ -151,7 +151,7 @@ TEST(PickupStackTest, DeletethisTakesTheNewestCubeAndLowersTheStack) {
   const Vec3 rootBefore = root.position();
   bd::ObjectRef gone(&newest);
   s.g.Obj("Runner").Send("Deletethis");
-  bd::SceneObject* poof = s.g.scene().Find("Poof");
+  bd::SceneObject* poof = s.g.scene().FindPath("Poof", false);
   ASSERT_NE(poof, nullptr);
   EXPECT_EQ(poof->position(), rootBefore + Vec3(0, 0, 1));
   EXPECT_EQ(poof->parent(), nullptr);
@@ -176,7 +176,7 @@ TEST(PickupStackTest, DeletethisTakesTheNewestCubeAndLowersTheStack) {
   // An empty list changes nothing.
   Stack empty;
   empty.g.Obj("Runner").Send("Deletethis");
-  EXPECT_EQ(empty.g.scene().Find("Poof"), nullptr);
+  EXPECT_EQ(empty.g.scene().FindPath("Poof", false), nullptr);
 }
 
 TEST(PickupStackTest, BoomLoseThrowsEveryCubeOffTheStack) {

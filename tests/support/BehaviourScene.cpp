@@ -64,7 +64,7 @@ bd::SceneObject& BehaviourScene::Object(std::string_view path) {
 bool BehaviourScene::Exists(std::string_view path) { return scene().FindPath(path, true) != nullptr; }
 
 std::string LoadErrorText(const std::string& yaml) {
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   bd::RegisterAllClasses(registry);
   const bd::SceneLoadResult r = bd::SceneLoader(registry).LoadString(yaml, "test.yaml");
   std::string all;

@@ -19,7 +19,7 @@
 
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Log.h"
-#include "platform/scene/ClassRegistry.h"
+#include "backends/yaml/SceneRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"
 
@@ -69,7 +69,7 @@ class BehaviourScene {
  private:
   void Start(const bd::SceneLoadResult& r);
 
-  bd::ClassRegistry registry_;
+  bd::SceneRegistry registry_;
   std::string dataDir_;
   std::unique_ptr<bd::Engine> engine_;
 };

@@ -17,7 +17,7 @@
 
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Log.h"
-#include "platform/scene/ClassRegistry.h"
+#include "backends/yaml/SceneRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Value.h"
 #include "platform/storage/Prefs.h"
@@ -95,7 +95,7 @@ class HeadlessGame {
  private:
   void Load(const std::shared_ptr<const bd::SceneDesc>& desc);
 
-  bd::ClassRegistry registry_;
+  bd::SceneRegistry registry_;
   std::unique_ptr<bd::Engine> engine_;
 };
 

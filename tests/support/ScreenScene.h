@@ -19,7 +19,7 @@ class ScreenScene {
  public:
   explicit ScreenScene(const std::string& yaml)
       : engine_(std::make_unique<bd::Engine>(bd::EngineServices{&prefs_, &analytics_, "/nonexistent"})) {
-    bd::RegisterPlatformClasses(registry_);
+    bd::RegisterPlatformClasses(registry_.classes);
     const bd::SceneLoadResult r = bd::SceneLoader(registry_).LoadString(yaml, "test.yaml");
     for (const std::string& e : r.errors) ADD_FAILURE() << e;
     desc_ = r.desc;
@@ -41,7 +41,7 @@ class ScreenScene {
  private:
   bd::MemoryPrefs prefs_;
   bd::MemoryAnalytics analytics_;
-  bd::ClassRegistry registry_;
+  bd::SceneRegistry registry_;
   std::shared_ptr<const bd::SceneDesc> desc_;
   std::unique_ptr<bd::Engine> engine_;
 };

@@ -8,13 +8,14 @@
 namespace bdtest {
 
 namespace {
-const bd::ClassRegistry& Registry() {
-  static const bd::ClassRegistry registry = [] {
-    bd::ClassRegistry r;
-    bd::RegisterAllClasses(r);
+const bd::SceneRegistry& Registry() {
+  // Filled in place: the machine section keeps a reference to the registry's actions.
+  static const bd::SceneRegistry* registry = [] {
+    auto* r = new bd::SceneRegistry;
+    bd::RegisterAllClasses(*r);
     return r;
   }();
-  return registry;
+  return *registry;
 }
 }  // namespace
 
@@ -24,7 +25,7 @@ std::vector<std::string> LoadErrors(const std::string& yaml) {
 
 TestGame::TestGame(const std::string& yaml, Options options) {
   bd::RegisterAllClasses(registry_);
-  for (const bd::ClassInfo* c : options.extra) registry_.Add(*c);
+  for (const bd::ClassInfo* c : options.extra) registry_.classes.Add(*c);
   for (const auto& [k, v] : options.prefs) prefs_.SetInt(k, v);
   engine_ = std::make_unique<bd::Engine>(bd::EngineServices{&prefs_, &analytics_, "/nonexistent"});
   bd::AddGameSystems(*engine_);

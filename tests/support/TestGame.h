@@ -8,7 +8,7 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Screen.h"
 #include "platform/input/TouchInput.h"
-#include "platform/scene/ClassRegistry.h"
+#include "backends/yaml/SceneRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"
 
@@ -63,7 +63,7 @@ class TestGame {
   }
 
  private:
-  bd::ClassRegistry registry_;
+  bd::SceneRegistry registry_;
   bd::MemoryPrefs prefs_;
   bd::MemoryAnalytics analytics_;
   std::unique_ptr<bd::Engine> engine_;

@@ -2,12 +2,12 @@
 
 #include <yaml-cpp/yaml.h>
 
-#include <charconv>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "backends/yaml/SceneSections.h"
+#include "platform/core/ParseNumber.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/Animator.h"
 
@@ -28,11 +28,9 @@ constexpr PropertyName kProperties[] = {
     {"alpha", AnimatedProperty::Alpha, 1},
 };
 
-bool ParseNumber(const YAML::Node& n, float& out) {
+bool ReadNumber(const YAML::Node& n, float& out) {
   if (!n.IsScalar()) return false;
-  const std::string& s = n.Scalar();
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+  return ParseNumber(n.Scalar(), out);
 }
 
 // keys: [[time, v...], ...] with times that increase.
@@ -46,7 +44,7 @@ bool ReadTrack(const YAML::Node& node, const PropertyName& prop, AnimationTrack&
   for (const YAML::Node& k : node) {
     float v[4] = {0, 0, 0, 0};
     bool ok = k.IsSequence() && k.size() == prop.values + 1;
-    for (size_t i = 0; ok && i < k.size(); ++i) ok = ParseNumber(k[i], v[i]);
+    for (size_t i = 0; ok && i < k.size(); ++i) ok = ReadNumber(k[i], v[i]);
     if (!ok) {
       errors.Add(k, std::string("a key of ") + prop.name + " must be " + shape);
       return false;
@@ -157,9 +155,9 @@ void CheckScene(const SceneDesc& desc, ParseErrors& errors) {
 
 }  // namespace
 
-void RegisterAnimationSection() {
-  RegisterSceneSection(AnimationLibrary::kSection, ReadSection);
-  RegisterSceneCheck(AnimationLibrary::kSection, CheckScene);
+void RegisterAnimationSection(SceneSections& sections) {
+  sections.AddSection(AnimationLibrary::kSection, ReadSection);
+  sections.AddCheck(AnimationLibrary::kSection, CheckScene);
 }
 
 }  // namespace bd

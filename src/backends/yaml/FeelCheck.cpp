@@ -75,9 +75,6 @@ void CheckScene(const SceneDesc& desc, ParseErrors& errors) {
 
 }  // namespace
 
-void RegisterFeelSection() {
-  RegisterFeelActions();
-  RegisterSceneCheck("feel", CheckScene);
-}
+void RegisterFeelSection(SceneSections& sections) { sections.AddCheck("feel", CheckScene); }
 
 }  // namespace bd

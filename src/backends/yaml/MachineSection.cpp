@@ -1,34 +1,24 @@
 #include "backends/yaml/MachineSection.h"
 
-#include <charconv>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "backends/yaml/SceneSections.h"
-#include "platform/machine/BuiltinActions.h"
-#include "platform/machine/MachineAction.h"
+#include "platform/core/ParseNumber.h"
+#include "platform/machine/ActionClass.h"
+#include "platform/machine/ActionRegistry.h"
 #include "platform/machine/MachineDef.h"
 
 namespace bd {
 
 namespace {
 
-bool ParseInt(const std::string& s, int& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
-bool ParseFloat(const std::string& s, float& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
 bool ParseVec3(const YAML::Node& n, Vec3& out) {
   if (!n.IsSequence() || n.size() != 3) return false;
   float v[3];
   for (size_t i = 0; i < 3; ++i) {
-    if (!n[i].IsScalar() || !ParseFloat(n[i].Scalar(), v[i])) return false;
+    if (!n[i].IsScalar() || !ParseNumber(n[i].Scalar(), v[i])) return false;
   }
   out = {v[0], v[1], v[2]};
   return true;
@@ -44,8 +34,8 @@ Value ParseLoose(const YAML::Node& n) {
   if (n.Tag() == "!") return n.Scalar();  // quoted: text even when it reads as a number
   int i;
   float f;
-  if (ParseInt(n.Scalar(), i)) return i;
-  if (ParseFloat(n.Scalar(), f)) return f;
+  if (ParseNumber(n.Scalar(), i)) return i;
+  if (ParseNumber(n.Scalar(), f)) return f;
   if (n.Scalar() == "true") return true;
   if (n.Scalar() == "false") return false;
   return n.Scalar();
@@ -54,7 +44,8 @@ Value ParseLoose(const YAML::Node& n) {
 /// Reads one machine; `name` is its key.
 class MachineReader {
  public:
-  MachineReader(SceneDesc& desc, ParseErrors& errors) : desc_(desc), errors_(errors) {}
+  MachineReader(const ActionRegistry& actions, SceneDesc& desc, ParseErrors& errors)
+      : actions_(actions), desc_(desc), errors_(errors) {}
 
   void Read(const std::string& name, const YAML::Node& node, MachineDef& m) {
     m.name = name;
@@ -107,9 +98,9 @@ class MachineReader {
       errors_.Add(vars, "variables is a map like \"speed: {float: 14}\"");
       return;
     }
-    static const std::pair<const char*, VarType> kTypes[] = {{"float", VarType::Float}, {"int", VarType::Int},
-                                                             {"bool", VarType::Bool},   {"vector", VarType::Vector},
-                                                             {"object", VarType::Object}};
+    constexpr std::pair<const char*, VarType> kTypes[] = {{"float", VarType::Float}, {"int", VarType::Int},
+                                                          {"bool", VarType::Bool},   {"vector", VarType::Vector},
+                                                          {"object", VarType::Object}};
     for (const auto& kv : vars) {
       VariableDef v;
       v.name = kv.first.Scalar();
@@ -139,13 +130,13 @@ class MachineReader {
     switch (v.type) {
       case VarType::Float: {
         float f = 0;
-        if (!n.IsNull() && !ParseFloat(s, f)) return false;
+        if (!n.IsNull() && !ParseNumber(s, f)) return false;
         v.initial = f;
         return true;
       }
       case VarType::Int: {
         int i = 0;
-        if (!n.IsNull() && !ParseInt(s, i)) return false;
+        if (!n.IsNull() && !ParseNumber(s, i)) return false;
         v.initial = i;
         return true;
       }
@@ -165,8 +156,12 @@ class MachineReader {
           return true;
         }
         if (!n.IsScalar()) return false;
-        if (!SceneHasObjectPath(desc_, s)) errors_.Add(n, "variable " + v.name + ": no object \"" + s + "\"");
-        v.initial = ObjectPath{s};
+        {
+          ObjectPath path;
+          if (!ReadObjectPath(n, "variable " + v.name, errors_, path)) return true;  // reported
+          if (!SceneHasObjectPath(desc_, path)) errors_.Add(n, "variable " + v.name + ": no object \"" + s + "\"");
+          v.initial = std::move(path);
+        }
         return true;
     }
     return false;
@@ -211,7 +206,7 @@ class MachineReader {
     const auto kv = *node.begin();
     const std::string className = kv.first.Scalar();
     ActionDef a;
-    a.cls = ActionRegistry::Global().Find(className);
+    a.cls = actions_.Find(className);
     a.loc = errors_.Loc(kv.first);
     if (!a.cls) {
       errors_.Add(kv.first, "unknown action \"" + className + "\"");
@@ -268,14 +263,14 @@ class MachineReader {
       case ParamKind::Float: {
         if (isVarRef) return ReadVar(n, m, what, VarType::Float, d);
         float f;
-        if (!n.IsScalar() || !ParseFloat(s, f)) return fail();
+        if (!n.IsScalar() || !ParseNumber(s, f)) return fail();
         d.literal = f;
         return true;
       }
       case ParamKind::Int: {
         if (isVarRef) return ReadVar(n, m, what, VarType::Int, d);
         int i;
-        if (!n.IsScalar() || !ParseInt(s, i)) return fail();
+        if (!n.IsScalar() || !ParseNumber(s, i)) return fail();
         d.literal = i;
         return true;
       }
@@ -303,9 +298,13 @@ class MachineReader {
           d.mode = ParamDesc::Mode::Owner;
           return true;
         }
-        if (!SceneHasObjectPath(desc_, s)) {
-          errors_.Add(n, what + ": no object \"" + s + "\"");
-          return false;
+        {
+          ObjectPath path;
+          if (!ReadObjectPath(n, what, errors_, path)) return false;
+          if (!SceneHasObjectPath(desc_, path)) {
+            errors_.Add(n, what + ": no object \"" + s + "\"");
+            return false;
+          }
         }
         d.mode = ParamDesc::Mode::Path;
         d.path = s;
@@ -343,11 +342,12 @@ class MachineReader {
     return fail();
   }
 
+  const ActionRegistry& actions_;
   SceneDesc& desc_;
   ParseErrors& errors_;
 };
 
-void ReadMachines(const YAML::Node& section, SceneDesc& desc, ParseErrors& errors) {
+void ReadMachines(const ActionRegistry& actions, const YAML::Node& section, SceneDesc& desc, ParseErrors& errors) {
   if (!section.IsMap()) {
     errors.Add(section, "machines is a map from machine name to machine");
     return;
@@ -360,7 +360,7 @@ void ReadMachines(const YAML::Node& section, SceneDesc& desc, ParseErrors& error
     defs = std::make_shared<MachineDefs>();
     desc.extensions[MachineDefs::kSection] = defs;
   }
-  MachineReader reader(desc, errors);
+  MachineReader reader(actions, desc, errors);
   for (const auto& kv : section) {
     const std::string name = kv.first.Scalar();
     auto [it, added] = defs->machines.try_emplace(name);
@@ -396,10 +396,11 @@ void CheckScene(const SceneDesc& desc, ParseErrors& errors) {
 
 }  // namespace
 
-void RegisterMachineSection() {
-  RegisterBuiltinActions();
-  RegisterSceneSection(MachineDefs::kSection, ReadMachines);
-  RegisterSceneCheck(MachineDefs::kSection, CheckScene);
+void RegisterMachineSection(SceneSections& sections, const ActionRegistry& actions) {
+  sections.AddSection(MachineDefs::kSection, [&actions](const YAML::Node& section, SceneDesc& desc, ParseErrors& errors) {
+    ReadMachines(actions, section, desc, errors);
+  });
+  sections.AddCheck(MachineDefs::kSection, CheckScene);
 }
 
 }  // namespace bd

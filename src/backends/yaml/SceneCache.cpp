@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -132,14 +133,14 @@ struct Writer {
           } else if constexpr (std::is_same_v<T, std::string>) {
             out.Str(x);
           } else if constexpr (std::is_same_v<T, ObjectPath>) {
-            out.Str(x.path);
+            out.Str(x.text());
           } else if constexpr (std::is_same_v<T, TemplateRef>) {
             Template(x);
           } else if constexpr (std::is_same_v<T, ObjectRef> || std::is_same_v<T, std::vector<ObjectRef>>) {
             ok = false;  // live references never stand in a description
           } else if constexpr (std::is_same_v<T, std::vector<ObjectPath>>) {
             out.U32(uint32_t(x.size()));
-            for (const ObjectPath& p : x) out.Str(p.path);
+            for (const ObjectPath& p : x) out.Str(p.text());
           } else if constexpr (std::is_same_v<T, std::vector<TemplateRef>>) {
             out.U32(uint32_t(x.size()));
             for (const TemplateRef& t : x) Template(t);
@@ -215,6 +216,16 @@ struct Reader {
     t.desc = &it->second;
     return true;
   }
+  /// An object path, read by the same rules as the file's: a damaged copy never hands the scene
+  /// one the loader would have refused.
+  bool Path(ObjectPath& p) {
+    std::string text;
+    if (!in.Str(text)) return false;
+    std::optional<ObjectPath> parsed = ObjectPath::Parse(text);
+    if (!parsed) return false;
+    p = std::move(*parsed);
+    return true;
+  }
   template <typename T>
   bool List(std::vector<T>& list) {
     uint32_t n;
@@ -252,13 +263,18 @@ struct Reader {
         v = std::move(l);
         return true;
       }
-      case 16: { ObjectPath p; if (!in.Str(p.path)) return false; v = std::move(p); return true; }
+      case 16: {
+        ObjectPath p;
+        if (!Path(p)) return false;
+        v = std::move(p);
+        return true;
+      }
       case 17: {
         uint32_t n;
         if (!in.Count(n, 4)) return false;
         std::vector<ObjectPath> l(n);
         for (ObjectPath& p : l) {
-          if (!in.Str(p.path)) return false;
+          if (!Path(p)) return false;
         }
         v = std::move(l);
         return true;
@@ -401,7 +417,7 @@ std::string SectionsOnly(const std::string& text) {
 }
 
 /// The description from a cache whose files all still hash the same, or nullptr.
-std::shared_ptr<const SceneDesc> FromCache(const ClassRegistry& registry, const std::string& path,
+std::shared_ptr<const SceneDesc> FromCache(const SceneRegistry& registry, const std::string& path,
                                            const std::string& stored, std::vector<std::string>& read) {
   // The last 8 bytes hash the rest: a damaged byte anywhere, even inside a name, refuses the cache.
   if (stored.size() < 8) return nullptr;
@@ -414,7 +430,7 @@ std::shared_ptr<const SceneDesc> FromCache(const ClassRegistry& registry, const 
   uint64_t fingerprint;
   uint32_t files;
   if (!in.Raw(magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0 || !in.Raw(fingerprint) ||
-      fingerprint != Fingerprint(registry) || !in.Count(files, 13) || files == 0)
+      fingerprint != Fingerprint(registry.classes) || !in.Count(files, 13) || files == 0)
     return nullptr;
   std::vector<SourceFile> sources(files);
   for (uint32_t i = 0; i < files; ++i) {
@@ -428,14 +444,14 @@ std::shared_ptr<const SceneDesc> FromCache(const ClassRegistry& registry, const 
     read.push_back(f.path);
   }
   auto desc = std::make_shared<SceneDesc>();
-  Reader reader{in, registry, *desc};
+  Reader reader{in, registry.classes, *desc};
   if (!reader.Desc() || !reader.in.AtEnd()) return nullptr;
   // The subsystems' own sections, from their files, as the loader reads them.
   for (const SourceFile& f : sources) {
     if (!f.hasSections) continue;
     ParseErrors errors(f.path);
     try {
-      ReadSceneSections(YAML::Load(SectionsOnly(f.text)), *desc, errors);
+      registry.sections.ReadSections(YAML::Load(SectionsOnly(f.text)), *desc, errors);
     } catch (const YAML::Exception&) {
       return nullptr;
     }
@@ -444,7 +460,7 @@ std::shared_ptr<const SceneDesc> FromCache(const ClassRegistry& registry, const 
   return desc;
 }
 
-void WriteCache(const ClassRegistry& registry, const std::string& path, const SceneDesc& desc,
+void WriteCache(const SceneRegistry& registry, const std::string& path, const SceneDesc& desc,
                 const std::string& cacheFile) {
   std::string text;
   if (!ReadWhole(path, text)) return;
@@ -453,7 +469,7 @@ void WriteCache(const ClassRegistry& registry, const std::string& path, const Sc
   if (!CollectFiles(path, std::move(text), 0, seen, sources)) return;
   Writer w;
   w.out.Raw(kMagic);
-  w.out.Raw(Fingerprint(registry));
+  w.out.Raw(Fingerprint(registry.classes));
   w.out.U32(uint32_t(sources.size()));
   for (const SourceFile& f : sources) {
     w.out.Str(f.path);
@@ -492,7 +508,7 @@ std::string CompileSceneDesc(const SceneDesc& desc) {
   return w.ok ? w.out.bytes() : std::string();
 }
 
-SceneLoadResult LoadSceneCached(const ClassRegistry& registry, const std::string& path, const std::string& cacheFile,
+SceneLoadResult LoadSceneCached(const SceneRegistry& registry, const std::string& path, const std::string& cacheFile,
                                 bool* fromCache) {
   if (fromCache) *fromCache = false;
   std::string bytes;

@@ -15,7 +15,7 @@ namespace bd {
 /// animations) are read from their files again, so their places in messages stay exact.
 /// Errors are the loader's own, from the files.
 /// `fromCache`, when given, tells whether the cache served the load.
-SceneLoadResult LoadSceneCached(const ClassRegistry& registry, const std::string& path, const std::string& cacheFile,
+SceneLoadResult LoadSceneCached(const SceneRegistry& registry, const std::string& path, const std::string& cacheFile,
                                 bool* fromCache = nullptr);
 
 /// Where the cache of a scene file is kept: beside it, "assets/scenes/.level.yaml.bdcache".

@@ -4,15 +4,17 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
-#include <sstream>
+#include <string_view>
 
 #include "backends/yaml/SceneSections.h"
+#include "platform/core/ParseNumber.h"
 
 namespace bd {
 
@@ -33,61 +35,31 @@ SourceLoc ParseErrors::Loc(const YAML::Node& at) const {
 
 namespace {
 
-std::map<std::string, SceneSectionReader>& Sections() {
-  static std::map<std::string, SceneSectionReader> sections;
-  return sections;
-}
-
-std::map<std::string, SceneCheck>& Checks() {
-  static std::map<std::string, SceneCheck> checks;
-  return checks;
-}
-
-/// One object of a description tree with its chain of names, for checking paths.
-struct Named {
-  const ObjectDesc* desc;
-  std::vector<const std::string*> chain;  // root first
+/// A description in its tree, for matching paths: the parent is the caller's frame, so a
+/// search copies no names.
+struct InTree {
+  const ObjectDesc& desc;
+  const InTree* parent;
 };
 
-void Flatten(const ObjectDesc& d, std::vector<const std::string*> chain, std::vector<Named>& out) {
-  chain.push_back(&d.name);
-  out.push_back({&d, chain});
-  for (const ObjectDesc& c : d.children) Flatten(c, chain, out);
-}
-
-std::vector<std::string> SplitPath(const std::string& path) {
-  std::vector<std::string> parts;
-  std::stringstream ss(path);
-  std::string part;
-  while (std::getline(ss, part, '/')) parts.push_back(part);
-  if (parts.empty()) parts.push_back("");
-  return parts;
-}
-
-bool PathMatches(const Named& n, const std::vector<std::string>& parts) {
-  if (parts.size() > n.chain.size()) return false;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (*n.chain[n.chain.size() - 1 - i] != parts[parts.size() - 1 - i]) return false;
+bool AnyEndsAt(const ObjectDesc& d, const InTree* parent, const ObjectPath& path) {
+  const InTree here{d, parent};
+  if (path.EndsAt(
+          &here, [](const InTree& t) -> const std::string& { return t.desc.name; },
+          [](const InTree& t) { return t.parent; })) {
+    return true;
   }
-  return true;
-}
-
-bool AnyMatches(const std::vector<Named>& all, const std::string& path) {
-  const auto parts = SplitPath(path);
-  for (const Named& n : all) {
-    if (PathMatches(n, parts)) return true;
+  for (const ObjectDesc& c : d.children) {
+    if (AnyEndsAt(c, &here, path)) return true;
   }
   return false;
 }
 
-bool ParseInt(const std::string& s, int& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
-bool ParseFloat(const std::string& s, float& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
+bool AnyEndsAt(const std::vector<ObjectDesc>& roots, const ObjectPath& path) {
+  for (const ObjectDesc& r : roots) {
+    if (AnyEndsAt(r, nullptr, path)) return true;
+  }
+  return false;
 }
 
 // Input limits ----------------------------------------------------------------------------------
@@ -167,13 +139,13 @@ bool IsCountField(const FieldInfo& field) {
   return field.type == ValueType::Int && field.name.starts_with("numberOf");
 }
 
-const std::set<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "rotation",
-                                           "scale", "components", "children"};
+constexpr std::string_view kObjectKeys[] = {"name", "tag", "layer", "active", "position",
+                                            "rotation", "scale", "components", "children"};
 
 /// Reads one file. Paths and template names are checked once everything is read.
 class Reader {
  public:
-  Reader(const ClassRegistry& registry, const std::string& file) : registry_(registry), errors_(file) {}
+  Reader(const SceneRegistry& registry, const std::string& file) : registry_(registry), errors_(file) {}
 
   /// Reads `root` (from `file`) and every file it includes, as one scene.
   SceneLoadResult Read(const std::string& file, const YAML::Node& root) {
@@ -186,7 +158,8 @@ class Reader {
       errors_.SetFile(doc.file);
       for (const auto& kv : doc.root) {
         const std::string key = kv.first.Scalar();
-        if (key == "objects" || key == "templates" || key == "settings" || key == "include" || Sections().count(key)) {
+        if (key == "objects" || key == "templates" || key == "settings" || key == "include" ||
+            registry_.sections.HasSection(key)) {
           continue;
         }
         errors_.Add(kv.first, "unknown section \"" + key + "\"");
@@ -241,11 +214,9 @@ class Reader {
     CheckPaths(*desc);
     for (const Doc& doc : docs_) {
       errors_.SetFile(doc.file);
-      for (const auto& [key, reader] : Sections()) {
-        if (const YAML::Node section = doc.root[key]) reader(section, *desc, errors_);
-      }
+      registry_.sections.ReadSections(doc.root, *desc, errors_);
     }
-    for (const auto& [name, check] : Checks()) check(*desc, errors_);
+    registry_.sections.RunChecks(*desc, errors_);
     return Finish(desc);
   }
 
@@ -300,7 +271,7 @@ class Reader {
   }
 
   struct PendingPath {
-    std::string path;
+    ObjectPath path;
     SourceLoc loc;
     std::string what;
   };
@@ -343,7 +314,7 @@ class Reader {
       return;
     }
     for (const auto& kv : node) {
-      if (!kObjectKeys.count(kv.first.Scalar())) {
+      if (std::find(std::begin(kObjectKeys), std::end(kObjectKeys), kv.first.Scalar()) == std::end(kObjectKeys)) {
         errors_.Add(kv.first, "objects have no key \"" + kv.first.Scalar() + "\"");
       }
     }
@@ -386,7 +357,7 @@ class Reader {
     }
     const auto kv = *node.begin();
     const std::string className = kv.first.Scalar();
-    const ClassInfo* cls = registry_.Find(className);
+    const ClassInfo* cls = registry_.classes.Find(className);
     if (!cls) {
       errors_.Add(kv.first, "unknown behaviour \"" + className + "\"");
       return;
@@ -445,7 +416,7 @@ class Reader {
       if (!node.IsSequence() || node.size() < minCount || node.size() > maxCount) return false;
       for (const auto& n : node) {
         float f;
-        if (!n.IsScalar() || !ParseFloat(n.Scalar(), f)) return false;
+        if (!n.IsScalar() || !ParseNumber(n.Scalar(), f)) return false;
         vals.push_back(f);
       }
       return true;
@@ -453,13 +424,13 @@ class Reader {
     switch (type) {
       case ValueType::Int: {
         int i;
-        if (!scalar() || !ParseInt(*scalar(), i)) return fail();
+        if (!scalar() || !ParseNumber(*scalar(), i)) return fail();
         out = i;
         return true;
       }
       case ValueType::Float: {
         float f;
-        if (!scalar() || !ParseFloat(*scalar(), f)) return fail();
+        if (!scalar() || !ParseNumber(*scalar(), f)) return fail();
         out = f;
         return true;
       }
@@ -505,8 +476,12 @@ class Reader {
           return true;
         }
         if (!scalar()) return fail();
-        out = ObjectPath{*scalar()};
-        pendingPaths_.push_back({*scalar(), errors_.Loc(node), what});
+        {
+          ObjectPath path;
+          if (!ReadObjectPath(node, what, errors_, path)) return false;
+          pendingPaths_.push_back({path, errors_.Loc(node), what});
+          out = std::move(path);
+        }
         return true;
       case ValueType::Template: {
         if (node.IsNull()) {
@@ -540,20 +515,26 @@ class Reader {
       case ValueType::ObjectList: {
         if (!node.IsSequence()) return fail();
         std::vector<ObjectPath> list;
+        bool ok = true;
         for (const auto& n : node) {
           if (!n.IsScalar()) return fail();
-          list.push_back({n.Scalar()});
-          pendingPaths_.push_back({n.Scalar(), errors_.Loc(n), what});
+          ObjectPath path;
+          if (!ReadObjectPath(n, what, errors_, path)) {
+            ok = false;
+            continue;
+          }
+          pendingPaths_.push_back({path, errors_.Loc(n), what});
+          list.push_back(std::move(path));
         }
-        out = std::move(list);
-        return true;
+        if (ok) out = std::move(list);
+        return ok;
       }
       case ValueType::IntList: {
         if (!node.IsSequence()) return fail();
         std::vector<int> list;
         for (const auto& n : node) {
           int i;
-          if (!n.IsScalar() || !ParseInt(n.Scalar(), i)) return fail();
+          if (!n.IsScalar() || !ParseNumber(n.Scalar(), i)) return fail();
           list.push_back(i);
         }
         out = std::move(list);
@@ -564,7 +545,7 @@ class Reader {
         std::vector<float> list;
         for (const auto& n : node) {
           float f;
-          if (!n.IsScalar() || !ParseFloat(n.Scalar(), f)) return fail();
+          if (!n.IsScalar() || !ParseNumber(n.Scalar(), f)) return fail();
           list.push_back(f);
         }
         out = std::move(list);
@@ -600,25 +581,21 @@ class Reader {
   /// Object references resolve in their own tree first (a template's own parts), then among
   /// the scene's objects; one that resolves nowhere is an error.
   void CheckPaths(const SceneDesc& desc) {
-    std::vector<Named> sceneObjects;
-    for (const ObjectDesc& o : desc.objects) Flatten(o, {}, sceneObjects);
     for (const PendingPath& p : pendingPaths_) {
-      if (!AnyMatches(sceneObjects, p.path)) Report(p);
+      if (!AnyEndsAt(desc.objects, p.path)) Report(p);
     }
     for (const auto& [t, paths] : pendingTemplatePaths_) {
-      std::vector<Named> own;
-      Flatten(*t, {}, own);
       for (const PendingPath& p : paths) {
-        if (!AnyMatches(own, p.path) && !AnyMatches(sceneObjects, p.path)) Report(p);
+        if (!AnyEndsAt(*t, nullptr, p.path) && !AnyEndsAt(desc.objects, p.path)) Report(p);
       }
     }
   }
 
   void Report(const PendingPath& p) {
-    errors_.list().push_back(p.loc.Format() + ": " + p.what + ": no object \"" + p.path + "\"");
+    errors_.list().push_back(p.loc.Format() + ": " + p.what + ": no object \"" + p.path.text() + "\"");
   }
 
-  const ClassRegistry& registry_;
+  const SceneRegistry& registry_;
   ParseErrors errors_;
   SceneDesc* desc_ = nullptr;
   std::vector<Doc> docs_;
@@ -630,26 +607,21 @@ class Reader {
 
 }  // namespace
 
-void RegisterSceneSection(const std::string& key, SceneSectionReader reader) {
-  Sections()[key] = std::move(reader);
-}
-
-void RegisterSceneCheck(const std::string& name, SceneCheck check) { Checks()[name] = std::move(check); }
-
 void ParseErrors::Add(const SourceLoc& at, const std::string& message) {
   errors_.push_back(at.Format() + ": " + message);
 }
 
-void ReadSceneSections(const YAML::Node& root, SceneDesc& desc, ParseErrors& errors) {
-  for (const auto& [key, reader] : Sections()) {
-    if (const YAML::Node section = root[key]) reader(section, desc, errors);
-  }
-}
+bool SceneHasObjectPath(const SceneDesc& desc, const ObjectPath& path) { return AnyEndsAt(desc.objects, path); }
 
-bool SceneHasObjectPath(const SceneDesc& desc, const std::string& path) {
-  std::vector<Named> all;
-  for (const ObjectDesc& o : desc.objects) Flatten(o, {}, all);
-  return AnyMatches(all, path);
+bool ReadObjectPath(const YAML::Node& node, const std::string& what, ParseErrors& errors, ObjectPath& out) {
+  const std::string& text = node.Scalar();
+  std::optional<ObjectPath> path = ObjectPath::Parse(text);
+  if (!path) {
+    errors.Add(node, what + ": \"" + text + "\" is not an object path (" + ObjectPath::Problem(text) + ")");
+    return false;
+  }
+  out = std::move(*path);
+  return true;
 }
 
 SceneLoadResult SceneLoader::LoadString(const std::string& yaml, const std::string& name) const {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene/ClassRegistry.h"
+#include "backends/yaml/SceneRegistry.h"
 #include "platform/scene/ObjectDesc.h"
 
 namespace bd {
@@ -35,14 +35,15 @@ class SceneLoader {
   /// hundred; a thousand from one spawner already slows its start, and more would stall it.
   static constexpr int kMaxCount = 1000;
 
-  explicit SceneLoader(const ClassRegistry& registry) : registry_(registry) {}
+  /// Reads against `registry`: the classes, actions and sections scene files may name.
+  explicit SceneLoader(const SceneRegistry& registry) : registry_(registry) {}
 
   SceneLoadResult LoadFile(const std::string& path) const;
   /// `name` stands for the file in messages.
   SceneLoadResult LoadString(const std::string& yaml, const std::string& name) const;
 
  private:
-  const ClassRegistry& registry_;
+  const SceneRegistry& registry_;
 };
 
 }  // namespace bd

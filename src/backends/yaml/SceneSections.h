@@ -1,7 +1,8 @@
 #pragma once
 
 // For backends only: lets a subsystem read its own top-level section of a scene file (the state
-// machines, for one) with the loader's error reporting.
+// machines, for one) with the loader's error reporting. Sections are added to a SceneRegistry's
+// `sections` (SceneRegistry.h).
 
 #include <yaml-cpp/yaml.h>
 
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/yaml/SceneRegistry.h"
 #include "platform/scene/ObjectDesc.h"
+#include "platform/scene/ObjectPath.h"
 
 namespace bd {
 
@@ -32,23 +35,11 @@ class ParseErrors {
   std::vector<std::string> errors_;
 };
 
-/// Reads one top-level section into the description (usually into `desc.extensions`). Runs
-/// after objects and templates are read, so it can check paths and template names.
-using SceneSectionReader = std::function<void(const YAML::Node& section, SceneDesc& desc, ParseErrors& errors)>;
-
-/// Adds a reader for the top-level key `key`; unknown top-level keys are errors.
-void RegisterSceneSection(const std::string& key, SceneSectionReader reader);
-
-/// Runs after every file and section is read: checks what spans files, such as a component
-/// field that names something another file's section defines. `name` keeps one check per key.
-using SceneCheck = std::function<void(const SceneDesc& desc, ParseErrors& errors)>;
-void RegisterSceneCheck(const std::string& name, SceneCheck check);
-
-/// Runs every registered section reader on the sections of one file's top level, as the loader
-/// does once the objects and templates of the scene are in `desc` (used by the scene cache).
-void ReadSceneSections(const YAML::Node& root, SceneDesc& desc, ParseErrors& errors);
-
 /// Whether `path` names an object of the scene (inactive ones included), as references do.
-bool SceneHasObjectPath(const SceneDesc& desc, const std::string& path);
+bool SceneHasObjectPath(const SceneDesc& desc, const ObjectPath& path);
+
+/// Reads the scalar `node` as an object path into `out`; one that breaks the path rules is
+/// reported at the node (`what: "A//B" is not an object path (it has ...)`) and gives false.
+bool ReadObjectPath(const YAML::Node& node, const std::string& what, ParseErrors& errors, ObjectPath& out);
 
 }  // namespace bd

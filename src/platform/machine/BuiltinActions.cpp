@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/machine/ActionBuilder.h"
+#include "platform/machine/ActionRegistry.h"
 #include "platform/machine/FlowActions.h"
 #include "platform/machine/Machine.h"
 #include "platform/physics/Collider.h"
@@ -379,8 +381,7 @@ const ActionClass& TriggerEvent::Info() {
 
 }  // namespace
 
-void RegisterBuiltinActions() {
-  ActionRegistry& r = ActionRegistry::Global();
+void RegisterBuiltinActions(ActionRegistry& r) {
   r.Add(Invoke::Info());
   r.Add(SetActive::Info());
   r.Add(Wait::Info());
@@ -391,7 +392,7 @@ void RegisterBuiltinActions() {
   r.Add(SetField::Info());
   r.Add(TriggerEvent::Info());
   r.Add(ReloadScene::Info());
-  RegisterFlowActions();
+  RegisterFlowActions(r);
 }
 
 }  // namespace bd

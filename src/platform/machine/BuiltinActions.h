@@ -2,11 +2,13 @@
 
 #include <string>
 
-#include "platform/machine/MachineAction.h"
+#include "platform/scene/Value.h"
 
 namespace bd {
 
-/// Adds the layer's own actions to the global registry (safe to call more than once):
+class ActionRegistry;
+
+/// Adds the layer's own actions, and the flow actions (FlowActions.h), to `registry`:
 ///   Invoke         call an operation by name on an object (with an optional argument)
 ///   SetActive      activate or deactivate an object
 ///   Wait           wait some seconds of game time, then finish and send an event
@@ -15,7 +17,7 @@ namespace bd {
 ///   SetVariable    set a variable; AddVariable: add to a float or int variable
 ///   SetField       set a field of a component or behaviour of an object
 ///   TriggerEvent   send an event when a collider (with a tag) enters an object's trigger
-void RegisterBuiltinActions();
+void RegisterBuiltinActions(ActionRegistry& registry);
 
 /// Converts a machine or scene value to `type` (whole numbers widen to floats, floats narrow to
 /// ints when whole); false when it does not fit.

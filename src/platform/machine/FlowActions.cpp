@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/core/Time.h"
+#include "platform/machine/ActionBuilder.h"
+#include "platform/machine/ActionRegistry.h"
 #include "platform/machine/Machine.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Scene.h"
@@ -473,8 +475,7 @@ const ActionClass& GetField::Info() {
 
 }  // namespace
 
-void RegisterFlowActions() {
-  ActionRegistry& r = ActionRegistry::Global();
+void RegisterFlowActions(ActionRegistry& r) {
   r.Add(GetField::Info());
   r.Add(EnableComponent::Info());
   r.Add(CountTag::Info());

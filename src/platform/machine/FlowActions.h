@@ -2,8 +2,9 @@
 
 namespace bd {
 
-/// Adds the actions a level's flow is built from to the global registry (safe to call more than
-/// once):
+class ActionRegistry;
+
+/// Adds the actions a level's flow is built from to `registry`:
 ///   CountTag         count the active objects of a tag into a float variable
 ///   FloatOperation   a = a op b (add, subtract, multiply, divide, min, max, floor, round, clamp)
 ///   FloatCompare     send an event as a is below, equal to or above b
@@ -16,6 +17,6 @@ namespace bd {
 ///   SetLocalPosition move an object within its parent, axis by axis
 ///   GetField         read a number field of a component into a float variable
 ///   EnableComponent  enable or disable a component of an object by class name
-void RegisterFlowActions();
+void RegisterFlowActions(ActionRegistry& registry);
 
 }  // namespace bd

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/machine/ActionClass.h"
 #include "platform/machine/MachineSystem.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
@@ -33,7 +34,7 @@ void Machine::Created() {
   vars_.clear();
   for (const VariableDef& v : d.variables) {
     if (const auto* path = std::get_if<ObjectPath>(&v.initial)) {
-      vars_.emplace_back(resolve(path->path));
+      vars_.emplace_back(ObjectRef(scene().FindPath(*path, true)));
     } else {
       vars_.push_back(v.initial);
     }
@@ -197,48 +198,6 @@ SceneObject* Machine::Resolve(const OwnerOrObject& target) const {
       const auto* ref = std::get_if<ObjectRef>(&v);
       return ref ? ref->Get() : nullptr;
     }
-  }
-  return nullptr;
-}
-
-// ActionRegistry, names ---------------------------------------------------------------------
-
-const char* ToString(ParamKind kind) {
-  switch (kind) {
-    case ParamKind::Float: return "a float or {var: NAME}";
-    case ParamKind::Int: return "a whole number or {var: NAME}";
-    case ParamKind::Bool: return "true, false or {var: NAME}";
-    case ParamKind::Vector: return "[x, y, z] or {var: NAME}";
-    case ParamKind::Object: return "an object path or {var: NAME}";
-    case ParamKind::Event: return "an event name";
-    case ParamKind::OwnerOrObject: return "owner, an object path or {var: NAME}";
-    case ParamKind::Text: return "text";
-    case ParamKind::Variable: return "a variable name";
-    case ParamKind::AnyValue: return "a value or {var: NAME}";
-    case ParamKind::Template: return "a template name";
-  }
-  return "?";
-}
-
-const ActionParamInfo* ActionClass::FindParam(std::string_view n) const {
-  for (const ActionParamInfo& p : params) {
-    if (p.name == n) return &p;
-  }
-  return nullptr;
-}
-
-ActionRegistry& ActionRegistry::Global() {
-  static ActionRegistry registry;
-  return registry;
-}
-
-void ActionRegistry::Add(const ActionClass& cls) {
-  if (std::find(classes_.begin(), classes_.end(), &cls) == classes_.end()) classes_.push_back(&cls);
-}
-
-const ActionClass* ActionRegistry::Find(std::string_view name) const {
-  for (const ActionClass* c : classes_) {
-    if (c->name == name) return c;
   }
   return nullptr;
 }

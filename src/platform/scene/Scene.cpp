@@ -1,7 +1,6 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -23,28 +22,21 @@ void InsertSorted(std::vector<Entry>& list, Entry e) {
   list.insert(std::upper_bound(list.begin(), list.end(), e, before), e);
 }
 
-/// Whether `o` sits at the end of the name path `parts` (its last name is o's, the one before
-/// its parent's, and so on).
-bool MatchesPath(const SceneObject& o, const std::vector<std::string_view>& parts) {
-  const SceneObject* cur = &o;
-  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-    if (!cur || cur->name() != *it) return false;
-    cur = cur->parent();
-  }
-  return true;
+/// Whether `o` sits at the end of `path`, a text that is known to be an object path.
+bool EndsAt(std::string_view path, const SceneObject& o) {
+  return ObjectPath::EndsAt(
+      path, &o, [](const SceneObject& x) -> const std::string& { return x.name(); },
+      [](const SceneObject& x) { return x.parent(); });
 }
 
-std::vector<std::string_view> SplitPath(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    const size_t slash = path.find('/', start);
-    const size_t end = slash == std::string_view::npos ? path.size() : slash;
-    parts.push_back(path.substr(start, end - start));
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
+/// The first object of `level` and its subtrees, in scene order, at the end of `path`.
+SceneObject* FirstAt(const std::vector<SceneObject*>& level, std::string_view path, bool includeInactive) {
+  for (SceneObject* o : level) {
+    if (!includeInactive && !o->activeSelf()) continue;  // its subtree holds no active object
+    if (EndsAt(path, *o)) return o;
+    if (SceneObject* f = FirstAt(o->children(), path, includeInactive)) return f;
   }
-  return parts;
+  return nullptr;
 }
 
 void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
@@ -122,11 +114,10 @@ void Scene::ApplyFields(const std::vector<std::pair<const ObjectDesc*, SceneObje
   // References look inside the new tree first, so a template's references to its own parts
   // point to the copy's parts; anything else is looked up in the scene.
   auto resolve = [&](const ObjectPath& p) -> ObjectRef {
-    const auto parts = SplitPath(p.path);
     for (const auto& [desc, obj] : built) {
-      if (MatchesPath(*obj, parts)) return ObjectRef(obj);
+      if (EndsAt(p.text(), *obj)) return ObjectRef(obj);
     }
-    return ObjectRef(FindPath(p.path, true));
+    return ObjectRef(FindPath(p, true));
   };
   for (const auto& [desc, obj] : built) {
     for (size_t i = 0; i < desc->components.size(); ++i) {
@@ -255,35 +246,12 @@ SceneObject* Scene::FindWithTag(std::string_view tag) const {
   return nullptr;
 }
 
-SceneObject* Scene::Find(std::string_view name) const {
-  std::function<SceneObject*(SceneObject*)> visit = [&](SceneObject* o) -> SceneObject* {
-    if (!o->activeSelf_) return nullptr;  // inactive subtrees hold no active objects
-    if (o->name_ == name) return o;
-    for (SceneObject* c : o->children_) {
-      if (SceneObject* f = visit(c)) return f;
-    }
-    return nullptr;
-  };
-  for (SceneObject* r : roots_) {
-    if (SceneObject* f = visit(r)) return f;
-  }
-  return nullptr;
+SceneObject* Scene::FindPath(const ObjectPath& path, bool includeInactive) const {
+  return path.empty() ? nullptr : FirstAt(roots_, path.text(), includeInactive);
 }
 
 SceneObject* Scene::FindPath(std::string_view path, bool includeInactive) const {
-  const auto parts = SplitPath(path);
-  std::function<SceneObject*(SceneObject*)> visit = [&](SceneObject* o) -> SceneObject* {
-    if (!includeInactive && !o->activeSelf_) return nullptr;
-    if (MatchesPath(*o, parts)) return o;
-    for (SceneObject* c : o->children_) {
-      if (SceneObject* f = visit(c)) return f;
-    }
-    return nullptr;
-  };
-  for (SceneObject* r : roots_) {
-    if (SceneObject* f = visit(r)) return f;
-  }
-  return nullptr;
+  return ObjectPath::Problem(path) ? nullptr : FirstAt(roots_, path, includeInactive);
 }
 
 // Ticking -----------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/scene/ObjectDesc.h"
+#include "platform/scene/ObjectPath.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bd {
@@ -51,10 +52,11 @@ class Scene {
   /// Active objects with the tag, in the order they acquired it. Cost follows the tag's size.
   std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
   SceneObject* FindWithTag(std::string_view tag) const;
-  /// The first active object of that name in scene order.
-  SceneObject* Find(std::string_view name) const;
-  /// The first object in scene order at the end of `path` ("Runner/BOX": BOX whose parent is
-  /// named Runner), inactive ones included when asked.
+  /// The first object in scene order at the end of `path` ("Runner": the first named Runner;
+  /// "Runner/BOX": BOX whose parent is named Runner), inactive ones included when asked (an
+  /// inactive object hides its subtree otherwise). Allocates nothing: fit for every frame.
+  SceneObject* FindPath(const ObjectPath& path, bool includeInactive) const;
+  /// The same for text read as an ObjectPath; text that breaks its rules names nothing.
   SceneObject* FindPath(std::string_view path, bool includeInactive) const;
   const std::vector<SceneObject*>& roots() const { return roots_; }
   size_t objectCount() const { return objects_.size(); }

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cstdlib>
 
+#include "platform/core/ParseNumber.h"
 #include "platform/scene/SceneObject.h"
 
 namespace bd {
@@ -76,32 +76,28 @@ std::string FormatValue(const Value& value) {
     std::string operator()(const std::vector<TemplateRef>& v) const {
       return Join(v, [](const TemplateRef& t) { return t.IsSet() ? t.name : "none"; });
     }
-    std::string operator()(const ObjectPath& p) const { return p.path; }
+    std::string operator()(const ObjectPath& p) const { return p.text(); }
     std::string operator()(const std::vector<ObjectPath>& v) const {
-      return Join(v, [](const ObjectPath& p) { return p.path; });
+      return Join(v, [](const ObjectPath& p) { return p.text(); });
     }
   };
   return std::visit(Visitor{}, value);
 }
 
 bool ParseScalar(const std::string& text, ValueType type, Value& out) {
-  const char* begin = text.data();
-  const char* end = text.data() + text.size();
   switch (type) {
     case ValueType::None:
       out = std::monostate{};
       return text.empty();
     case ValueType::Int: {
       int v = 0;
-      auto [p, ec] = std::from_chars(begin, end, v);
-      if (ec != std::errc() || p != end) return false;
+      if (!ParseNumber(text, v)) return false;
       out = v;
       return true;
     }
     case ValueType::Float: {
       float v = 0;
-      auto [p, ec] = std::from_chars(begin, end, v);
-      if (ec != std::errc() || p != end) return false;
+      if (!ParseNumber(text, v)) return false;
       out = v;
       return true;
     }

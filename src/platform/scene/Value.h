@@ -7,17 +7,11 @@
 #include "platform/math/Rgba.h"
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
+#include "platform/scene/ObjectPath.h"
 #include "platform/scene/ObjectRef.h"
 #include "platform/scene/TemplateRef.h"
 
 namespace bd {
-
-/// An object reference as written in a scene file: a path of names ending at the object
-/// ("Runner/BOX"), resolved when the object tree is instantiated.
-struct ObjectPath {
-  std::string path;
-  bool operator==(const ObjectPath&) const = default;
-};
 
 /// The kinds of value that fields, operation arguments and machine variables hold.
 enum class ValueType {
@@ -30,7 +24,8 @@ const char* ToString(ValueType type);
 using Value = std::variant<std::monostate, int, float, bool, std::string, Vec2, Vec3, Rgba, Rgba8,
                            ObjectRef, TemplateRef, std::vector<int>, std::vector<float>,
                            std::vector<Rgba>, std::vector<ObjectRef>, std::vector<TemplateRef>,
-                           // Only in scene descriptions, before instantiation resolves them:
+                           // Only in scene descriptions, before instantiation resolves them (an
+                           // object reference as written in the file: "Runner/BOX"):
                            ObjectPath, std::vector<ObjectPath>>;
 
 /// Maps a C++ field type to its ValueType.

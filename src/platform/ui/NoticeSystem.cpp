@@ -20,7 +20,7 @@ void NoticeSystem::BeginFrame(Engine& engine) {
     placed_ = false;
   }
   if (text_.empty()) return;
-  SceneObject* shown = engine.scene().Find(kObjectName);
+  SceneObject* shown = engine.scene().FindPath(kObjectName, false);
   if (now >= until_) {
     if (shown) shown->SetActive(false);
     text_.clear();
@@ -35,7 +35,7 @@ void NoticeSystem::SceneLoaded(Scene& scene) {
 }
 
 void NoticeSystem::Show(Scene& scene) {
-  SceneObject* o = scene.Find(kObjectName);
+  SceneObject* o = scene.FindPath(kObjectName, false);
   if (!o) o = &scene.CreateObject(kObjectName);
   // Near the top of the canvas, clear of the level caption and the counters.
   o->SetPosition({0, 560, 0});

@@ -28,7 +28,7 @@ struct SceneCopy {
   bd::SceneLoadResult Direct() { return bd::SceneLoader(registry).LoadFile(level); }
 
   bdtest::TempDir dir;
-  bd::ClassRegistry registry;
+  bd::SceneRegistry registry;
   std::string level = dir.File("level.yaml");
   std::string cache = bd::SceneCachePath(level);
 };

@@ -22,7 +22,7 @@ class SceneLoaderLimitsTest : public ::testing::Test {
  protected:
   void SetUp() override { RegisterAllClasses(registry); }
   SceneLoadResult Load(const std::string& yaml) { return SceneLoader(registry).LoadString(yaml, "bad.yaml"); }
-  ClassRegistry registry;
+  SceneRegistry registry;
 };
 
 // An alias bomb: each level lists the one before nine times, 9^9 values once expanded.

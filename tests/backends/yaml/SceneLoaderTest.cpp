@@ -18,7 +18,7 @@ class SceneLoaderTest : public ::testing::Test {
     return SceneLoader(registry).LoadString(yaml, "level.yaml").errors;
   }
 
-  ClassRegistry registry;
+  SceneRegistry registry;
 };
 
 struct BadScene {
@@ -44,6 +44,22 @@ TEST_F(SceneLoaderTest, ReportsEachProblemWithFileLineAndColumn) {
       {"yaml syntax", "objects:\n  - name: [A\n", nullptr},
       {"unknown section", "object:\n  - name: A\n", "level.yaml:1:1: unknown section \"object\""},
       {"unknown object key", "objects:\n  - name: A\n    colour: red\n", "level.yaml:3:5: objects have no key \"colour\""},
+      {"path ending with a slash",
+       "objects:\n  - name: Canvas\n    children: [{name: Bar}]\n    components:\n      - Button: {target: \"Canvas/Bar/\"}\n",
+       "level.yaml:5:26: Button.target: \"Canvas/Bar/\" is not an object path (it ends with '/')"},
+      {"path with an empty name", "objects:\n  - name: A\n    components:\n      - RunStartWatch: {hide: [A, \"A//B\"]}\n",
+       "level.yaml:4:35: RunStartWatch.hide: \"A//B\" is not an object path (it has an empty name between two '/')"},
+      {"empty path", "objects:\n  - name: A\n    components:\n      - Button: {target: \"\"}\n",
+       "level.yaml:4:26: Button.target: \"\" is not an object path (it is empty)"},
+      {"machine parameter path",
+       "objects:\n  - name: A\nmachines:\n  M:\n    states:\n      S:\n        actions:\n"
+       "          - SetActive: {gameObject: \"/A\"}\n",
+       "level.yaml:8:37: SetActive.gameObject: \"/A\" is not an object path (it starts with '/')"},
+      {"machine variable path",
+       "objects:\n  - name: A\nmachines:\n  M:\n    variables:\n      v: {object: \"A/\"}\n    states:\n      S:\n",
+       "level.yaml:6:19: variable v: \"A/\" is not an object path (it ends with '/')"},
+      {"number that is not finite", "objects:\n  - name: A\n    components:\n      - Label: {size: nan}\n",
+       "level.yaml:4:23: Label.size must be a number"},
       {"colour out of range", "objects:\n  - name: A\n    components:\n      - Label: {faceColor: [300, 0, 0]}\n",
        "level.yaml:4:28: Label.faceColor must be a colour [r, g, b, a] of bytes 0..255 (each a whole number 0..255)"},
   };

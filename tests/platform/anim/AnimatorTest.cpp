@@ -128,7 +128,7 @@ TEST(AnimatorTest, ControllersMayComeFromSeveralFilesButEachNameOnce) {
                       "      - Animator: {controller: FromB, entryState: s}\n");
   write("a.yaml", "animations:\n  FromA:\n" + state);
   write("b.yaml", "animations:\n  FromB:\n" + state);
-  ClassRegistry registry;
+  SceneRegistry registry;
   RegisterAllClasses(registry);
   const SceneLoadResult good = SceneLoader(registry).LoadFile((dir / "level.yaml").string());
   EXPECT_TRUE(good.ok()) << (good.errors.empty() ? "" : good.errors.front());

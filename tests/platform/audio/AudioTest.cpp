@@ -164,7 +164,7 @@ class AudioGame {
   bool paused = false;
 
  private:
-  ClassRegistry registry_;
+  SceneRegistry registry_;
   MemoryAnalytics analytics_;
   std::unique_ptr<Engine> engine_;
   AudioSystem* audio_ = nullptr;

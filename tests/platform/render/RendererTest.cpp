@@ -14,14 +14,14 @@ namespace {
 
 struct RenderScene {
   explicit RenderScene(const std::string& yaml) {
-    RegisterPlatformClasses(registry);
+    RegisterPlatformClasses(registry.classes);
     const SceneLoadResult r = SceneLoader(registry).LoadString(yaml, "render.yaml");
     for (const std::string& e : r.errors) ADD_FAILURE() << e;
     if (r.ok()) engine.LoadScene(r.desc);
   }
   SceneObject& At(const char* path) { return *engine.scene().FindPath(path, true); }
 
-  ClassRegistry registry;
+  SceneRegistry registry;
   MemoryPrefs prefs;
   MemoryAnalytics analytics;
   Engine engine{{&prefs, &analytics, "/nonexistent"}};

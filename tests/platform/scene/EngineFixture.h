@@ -18,7 +18,7 @@ namespace bd::test {
 class EngineFixture {
  public:
   /// Registry with the platform's classes; tests add their own before Load.
-  EngineFixture() { RegisterPlatformClasses(registry); }
+  EngineFixture() { RegisterPlatformClasses(registry.classes); }
 
   /// Loads `yaml` as the scene and runs its starts; fails the test on any load error.
   Scene& Load(const std::string& yaml) {
@@ -35,7 +35,7 @@ class EngineFixture {
     return *o;
   }
 
-  ClassRegistry registry;
+  SceneRegistry registry;
   MemoryPrefs prefs;
   MemoryAnalytics analytics;
   std::unique_ptr<Engine> engine;

@@ -23,7 +23,7 @@ void ExpectNear(Vec3 a, Vec3 b) {
 
 class SceneGraphTest : public ::testing::Test {
  protected:
-  void SetUp() override { fx.registry.Add(Recorder::Info()); }
+  void SetUp() override { fx.registry.classes.Add(Recorder::Info()); }
   EngineFixture fx;
 };
 
@@ -53,11 +53,14 @@ objects:
   - {name: Shop, children: [{name: BOX, active: false}]}
   - {name: Runner, children: [{name: BOX}]}
 )");
-  EXPECT_EQ(scene.Find("BOX")->parent()->name(), "Runner") << "Find skips inactive objects";
+  EXPECT_EQ(scene.FindPath("BOX", false)->parent()->name(), "Runner") << "skips inactive objects";
   EXPECT_EQ(scene.FindPath("BOX", true)->parent()->name(), "Shop") << "first in scene order";
   EXPECT_EQ(scene.FindPath("Runner/BOX", true)->parent()->name(), "Runner");
+  EXPECT_EQ(scene.FindPath(*ObjectPath::Parse("Runner/BOX"), true)->parent()->name(), "Runner");
   EXPECT_EQ(scene.FindPath("Shop/BOX", false), nullptr);
   EXPECT_EQ(scene.FindPath("Nobody/BOX", true), nullptr);
+  EXPECT_EQ(scene.FindPath("Runner/BOX/", true), nullptr) << "not a path";
+  EXPECT_EQ(scene.FindPath("Runner//BOX", true), nullptr) << "not a path";
 }
 
 TEST_F(SceneGraphTest, TemplateCopiesPointToTheirOwnPartsAndToSceneObjects) {

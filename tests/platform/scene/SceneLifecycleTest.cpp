@@ -15,8 +15,8 @@ class SceneLifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HookLog().clear();
-    fx.registry.Add(Recorder::Info());
-    fx.registry.Add(EarlyRecorder::Info());
+    fx.registry.classes.Add(Recorder::Info());
+    fx.registry.classes.Add(EarlyRecorder::Info());
   }
   EngineFixture fx;
 };
