@@ -27,6 +27,7 @@ const bd::ClassInfo& CubeRandomFull::Info() {
 }
 
 void CubeRandomFull::Started() {
+  cuberow::TrimAtFinish(object());
   GenerateCubeObjects(numberOfCube, numberOfPlot);
   DejaUse = 0;
   if (!Stickman) Stickman = scene().FindWithTag("Player");

@@ -28,6 +28,7 @@ const bd::ClassInfo& CubeRandomFullObs::Info() {
 }
 
 void CubeRandomFullObs::Started() {
+  cuberow::TrimAtFinish(object());
   thelevel2 = levelPlayer::thelevel;
   DejaUse = 0;
   if (thelevel2 >= 1) GenerateCubeObjects(numberOfCube, numberOfPlot);
@@ -47,7 +48,7 @@ void CubeRandomFullObs::GenerateCubeObjects(int numberOfCubes, int numberOfPlots
     RandomOption = bd::Random::Range(0, int(CubeEmp.size()));
     const int lane = GetRandom();
     const bd::Vec3 p = GetRandomPoint(slot, lane, RandomOption);
-    tmpCube = &cuberow::Place(object(), bd::At(CubeEmp, RandomOption, "CubeEmp"), p.x, p.z);
+    tmpCube = cuberow::Place(object(), bd::At(CubeEmp, RandomOption, "CubeEmp"), p.x, p.z);
   }
 }
 

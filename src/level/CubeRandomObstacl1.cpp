@@ -23,6 +23,7 @@ const bd::ClassInfo& CubeRandomObstacl1::Info() {
 }
 
 void CubeRandomObstacl1::Started() {
+  cuberow::TrimAtFinish(object());
   GenerateCubeObjects(numberOfCube, numberOfPlot);
   if (!Stickman) Stickman = scene().FindWithTag("Player");
 }
@@ -41,7 +42,7 @@ void CubeRandomObstacl1::GenerateCubeObjects(int numberOfCubes, int numberOfPlot
     const bd::Vec3 p = GetRandomPoint(slot, lane, RandomOption);
     // Slot 1 is a gap in the row; its draws are made all the same.
     if (slot == 1) continue;
-    tmpCube = &cuberow::Place(object(), bd::At(CubeEmp, RandomOption, "CubeEmp"), p.x, p.z);
+    tmpCube = cuberow::Place(object(), bd::At(CubeEmp, RandomOption, "CubeEmp"), p.x, p.z);
   }
 }
 

@@ -19,7 +19,10 @@ const bd::ClassInfo& CubeRandomObstacl2::Info() {
   return info;
 }
 
-void CubeRandomObstacl2::Started() { GenerateCubeObjects(numberOfCube); }
+void CubeRandomObstacl2::Started() {
+  cuberow::TrimAtFinish(object());
+  GenerateCubeObjects(numberOfCube);
+}
 
 void CubeRandomObstacl2::ExampleCoroutine() {
   StartRoutine("ExampleCoroutine", 1.0, [this] { GenerateCubeObjects(numberOfCube); });
@@ -31,7 +34,7 @@ void CubeRandomObstacl2::GenerateCubeObjects(int numberOfCubes) {
     RandomOption = bd::Random::Range(0, int(CubeEmp.size()));
     const int pick = GetRandom(RandomOption);
     const bd::Vec3 p = GetRandomPoint(slot, pick);
-    tmpCube = &cuberow::Place(object(), bd::At(CubeEmp, cuberow::PickedTemplate(pick), "CubeEmp"), p.x, p.z);
+    tmpCube = cuberow::Place(object(), bd::At(CubeEmp, cuberow::PickedTemplate(pick), "CubeEmp"), p.x, p.z);
   }
   // A later generation (ExampleCoroutine) starts its picks afresh.
   lastNumber1 = 0;

@@ -14,8 +14,19 @@ namespace game::cuberow {
 /// Every placed cube sits this high on its row.
 inline constexpr float kCubeY = 0.5f;
 
-/// Instantiates `cube` as a child of `row` at local (x, 0.5, z).
-bd::SceneObject& Place(bd::SceneObject& row, const bd::TemplateRef& cube, float x, float z);
+/// Instantiates `cube` as a child of `row` at local (x, 0.5, z), leaving out what would lie at or
+/// past the finish line (the start of the object tagged "FinalSegment"): the runner stops at the
+/// finish, so a cube there is never picked up and lies on the run-out among the kicked ones. A cube
+/// whose slot is past the line is not placed (nullptr); of one that reaches over it (three in a
+/// row along the track), the pickups past the line are left out. The draws that chose the slot are
+/// made all the same, so the rest of the level is laid out as without the line.
+bd::SceneObject* Place(bd::SceneObject& row, const bd::TemplateRef& cube, float x, float z);
+
+/// Makes the row's own pieces (its template's props and strips, before any cube is placed) stop
+/// at the finish line, as Place does for cubes: a piece that starts at or past the line goes, a
+/// strip that crosses it is cut to end there with its texture as dense as before. Extents are
+/// taken along the piece's own z, as the rows' unrotated strips and thin props have them.
+void TrimAtFinish(bd::SceneObject& row);
 
 /// A z drawn uniformly from [lo, hi] and truncated toward zero, so cubes sit on whole units.
 float WholeZ(float lo, float hi);

@@ -1,10 +1,11 @@
 // The level scene as shipped: it builds without a single error at any level, and what the ball
-// and obstacle spawner places lies on track the runner covers.
+// and obstacle spawner and the cube rows place lies on track the runner covers.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/storage/Files.h"
 #include "progress/Player.h"
@@ -35,6 +36,31 @@ TEST(LevelContentTest, TheLevelSceneBuildsCleanlyAndKeepsBallsAndObstaclesOnTheT
       }
       s.Frames(120);
       for (const std::string& line : s.log.lines()) EXPECT_FALSE(line.starts_with("error")) << line;
+
+      // Nothing of a cube row reaches past the finish line either: the runner stops at the finish,
+      // so a cube there is never picked up, and a cube, prop or strip there lies on the run-out
+      // among the kicked cubes.
+      std::vector<const bd::SceneObject*> open(s.scene().roots().begin(), s.scene().roots().end());
+      while (!open.empty()) {
+        const bd::SceneObject* o = open.back();
+        open.pop_back();
+        open.insert(open.end(), o->children().begin(), o->children().end());
+        if (o->tag() != "CubeRow") continue;
+        for (const bd::SceneObject* piece : o->children()) {
+          EXPECT_LE(o->position().z + piece->localPosition().z + piece->localScale().z / 2, 399.01f) << piece->Path();
+        }
+        std::vector<const bd::SceneObject*> parts(o->children().begin(), o->children().end());
+        while (!parts.empty()) {
+          const bd::SceneObject* part = parts.back();
+          parts.pop_back();
+          parts.insert(parts.end(), part->children().begin(), part->children().end());
+          const bd::Vec3 p = part->position();
+          EXPECT_LT(p.z, 399) << part->Path() << " at x " << p.x << ", z " << p.z;
+          if (part->tag() == "PickUp") {
+            EXPECT_LE(std::fabs(p.x), 3) << part->Path();
+          }
+        }
+      }
     }
   }
 }

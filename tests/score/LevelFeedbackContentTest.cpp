@@ -17,6 +17,8 @@ TEST(LevelFeedbackContentTest, TheShippedRigEffectsAndPropsRunCleanly) {
   s.LoadLevel();
   bd::Scene& scene = s.scene();
   scene.CreateObject("Hole").SetTag("GameController");
+  // The first frame's end removes the layout guide and what of the cube rows lies past the finish.
+  s.Frames(1);
   const size_t before = scene.objectCount();
 
   s.Object("Canvas/ScoreText").Send("ScoreInc", 25);
@@ -44,7 +46,7 @@ TEST(LevelFeedbackContentTest, TheShippedRigEffectsAndPropsRunCleanly) {
   EXPECT_LT(camZ, 20 - 6) << "easing in behind its target";
   EXPECT_FALSE(s.Exists("LayoutGuide"));
   // The effects are gone (the diamond once it flew past the camera); the props stay.
-  EXPECT_EQ(scene.objectCount(), before + 9 - 1);
+  EXPECT_EQ(scene.objectCount(), before + 9);
   for (const std::string& line : s.log.lines()) EXPECT_FALSE(line.starts_with("error in ")) << line;
 }
 
