@@ -22,19 +22,28 @@ void InsertSorted(std::vector<Entry>& list, Entry e) {
   list.insert(std::upper_bound(list.begin(), list.end(), e, before), e);
 }
 
-/// Whether `o` sits at the end of `path`, a text that is known to be an object path.
-bool EndsAt(std::string_view path, const SceneObject& o) {
+/// The last name of `path`: the name of the object it names.
+std::string_view LastName(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+/// Whether `o` sits at the end of `path`, a text that is known to be an object path and ends
+/// with `last`. Most objects fail on their own name, so that is compared first.
+bool EndsAt(std::string_view path, std::string_view last, const SceneObject& o) {
+  if (std::string_view(o.name()) != last) return false;
   return ObjectPath::EndsAt(
       path, &o, [](const SceneObject& x) -> const std::string& { return x.name(); },
       [](const SceneObject& x) { return x.parent(); });
 }
 
 /// The first object of `level` and its subtrees, in scene order, at the end of `path`.
-SceneObject* FirstAt(const std::vector<SceneObject*>& level, std::string_view path, bool includeInactive) {
+SceneObject* FirstAt(const std::vector<SceneObject*>& level, std::string_view path, std::string_view last,
+                     bool includeInactive) {
   for (SceneObject* o : level) {
     if (!includeInactive && !o->activeSelf()) continue;  // its subtree holds no active object
-    if (EndsAt(path, *o)) return o;
-    if (SceneObject* f = FirstAt(o->children(), path, includeInactive)) return f;
+    if (EndsAt(path, last, *o)) return o;
+    if (SceneObject* f = FirstAt(o->children(), path, last, includeInactive)) return f;
   }
   return nullptr;
 }
@@ -114,8 +123,9 @@ void Scene::ApplyFields(const std::vector<std::pair<const ObjectDesc*, SceneObje
   // References look inside the new tree first, so a template's references to its own parts
   // point to the copy's parts; anything else is looked up in the scene.
   auto resolve = [&](const ObjectPath& p) -> ObjectRef {
+    const std::string_view last = LastName(p.text());
     for (const auto& [desc, obj] : built) {
-      if (EndsAt(p.text(), *obj)) return ObjectRef(obj);
+      if (EndsAt(p.text(), last, *obj)) return ObjectRef(obj);
     }
     return ObjectRef(FindPath(p, true));
   };
@@ -247,11 +257,11 @@ SceneObject* Scene::FindWithTag(std::string_view tag) const {
 }
 
 SceneObject* Scene::FindPath(const ObjectPath& path, bool includeInactive) const {
-  return path.empty() ? nullptr : FirstAt(roots_, path.text(), includeInactive);
+  return path.empty() ? nullptr : FirstAt(roots_, path.text(), LastName(path.text()), includeInactive);
 }
 
 SceneObject* Scene::FindPath(std::string_view path, bool includeInactive) const {
-  return ObjectPath::Problem(path) ? nullptr : FirstAt(roots_, path, includeInactive);
+  return ObjectPath::Problem(path) ? nullptr : FirstAt(roots_, path, LastName(path), includeInactive);
 }
 
 // Ticking -----------------------------------------------------------------------------------------
