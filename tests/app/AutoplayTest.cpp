@@ -1,11 +1,8 @@
 // The autoplay bot, through the game binary (what a player of the command line sees) and in
 // process (what its finger does to the runner).
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -13,6 +10,7 @@
 
 #include "app/Autoplay.h"
 #include "platform/machine/Machine.h"
+#include "support/DriverScript.h"
 #include "support/SceneTestContext.h"
 
 namespace bd {
@@ -28,19 +26,9 @@ struct Output {
 /// Runs the binary headless in a fresh data directory; stdout split in lines.
 Output Play(const std::string& args) {
   const TempDir dir;
-  const std::string cmd = std::string(BURROWDASH_BINARY) + " --headless --data-dir " + dir.File("data") +
-                          " --log " + dir.File("log.txt") + " " + args;
-  Output r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[1024];
-  std::string out;
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  const int w = ::pclose(p);
-  r.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
-  std::stringstream ss(out);
-  for (std::string line; std::getline(ss, line);) r.lines.push_back(line);
-  return r;
+  const bdtest::ProgramRun run =
+      bdtest::RunBurrowdash("--headless --data-dir " + dir.File("data") + " --log " + dir.File("log.txt") + " " + args);
+  return {run.status, run.Lines()};
 }
 
 TEST(AutoplayTest, EachLevelIsOneJsonLineAndTheSameSeedPlaysTheSameLines) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DriverScript.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -32,20 +33,14 @@ class FeelTest : public testing::Test {
   /// player's is between launches); the mixed sound goes to `audio` (SDL's disk driver).
   std::vector<std::string> Play(const std::string& script, const std::string& audio = "") {
     std::ofstream(dir_ / "script.txt") << script;
-    std::string env = "SDL_AUDIODRIVER=dummy ";
-    if (!audio.empty()) env = "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=" + audio + " ";
-    const std::string cmd = env + BURROWDASH_BINARY + " --headless --seed 5 --data-dir " + (dir_ / "data").string() +
-                            " --log " + (dir_ / "log.txt").string() + " --script " + (dir_ / "script.txt").string();
-    std::vector<std::string> lines;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return lines;
-    char buf[512];
-    std::string out;
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    status_ = ::pclose(p);
-    std::stringstream ss(out);
-    for (std::string line; std::getline(ss, line);) lines.push_back(line);
-    return lines;
+    std::string env = "SDL_AUDIODRIVER=dummy";
+    if (!audio.empty()) env = "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE=" + audio;
+    const bdtest::ProgramRun run =
+        bdtest::RunBurrowdash("--headless --seed 5 --data-dir " + (dir_ / "data").string() + " --log " +
+                                  (dir_ / "log.txt").string() + " --script " + (dir_ / "script.txt").string(),
+                              env);
+    status_ = run.status;
+    return run.Lines();
   }
 
   static std::vector<int16_t> Samples(const fs::path& file) {
@@ -194,7 +189,7 @@ TEST_F(FeelTest, TheDragHintShowsOnTheFirstLaunchOnlyAndTheGearLeavesTheRunAlone
 
 TEST_F(FeelTest, WaitingForGameTimeWhilePausedIsAnError) {
   const auto lines = Play("pause\nseconds 1\n");
-  EXPECT_EQ(WEXITSTATUS(status_), 2);
+  EXPECT_EQ(status_, 2);
   EXPECT_TRUE(lines.empty());
 }
 

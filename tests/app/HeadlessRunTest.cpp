@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/DriverScript.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -29,19 +30,10 @@ Result Play(const std::string& script, const std::string& extraArgs = "") {
   const fs::path dir = tmp.path();
   const fs::path scriptPath = dir / "script.txt";
   std::ofstream(scriptPath) << script;
-  const std::string cmd = std::string(BURROWDASH_BINARY) + " --seed 5 --data-dir " + (dir / "data").string() +
-                          " --log " + (dir / "log.txt").string() + " " + extraArgs + " --script " +
-                          scriptPath.string();
-  Result r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  std::string out;
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  r.status = ::pclose(p);
-  std::stringstream ss(out);
-  for (std::string line; std::getline(ss, line);) r.lines.push_back(line);
-  return r;
+  const bdtest::ProgramRun run = bdtest::RunBurrowdash("--seed 5 --data-dir " + (dir / "data").string() + " --log " +
+                                                       (dir / "log.txt").string() + " " + extraArgs + " --script " +
+                                                       scriptPath.string());
+  return {run.status, run.Lines()};
 }
 
 /// 30 s of game time: a tap starts the run, then the same finger sweeps left and right.
@@ -128,7 +120,7 @@ TEST(HeadlessRunTest, TouchAndTapThroughTheDriver) {
   EXPECT_TRUE(where.lines[1].ends_with(" outside")) << where.lines[1];
 
   const Result bad = Play("touch pressed 1 2\n");
-  EXPECT_EQ(WEXITSTATUS(bad.status), 2);
+  EXPECT_EQ(bad.status, 2);
 }
 
 }  // namespace

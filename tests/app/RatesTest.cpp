@@ -2,35 +2,21 @@
 // the command line refuses rates the clock cannot keep, and a recording made at another physics
 // step replays at that step.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <string>
 
 #include "platform/scene/Engine.h"
+#include "support/DriverScript.h"
 #include "support/SceneTestContext.h"
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
+using Outcome = bdtest::ProgramRun;
 
-Outcome Burrowdash(const std::string& args) {
-  Outcome r;
-  FILE* p = ::popen((std::string(BURROWDASH_BINARY) + " " + args + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) r.out += buf;
-  const int status = ::pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+Outcome Burrowdash(const std::string& args) { return bdtest::RunBurrowdash(args + " 2>&1"); }
 
 TEST(RatesTest, TicksRoundToTheClockAndRefuseWhatItCannotKeep) {
   struct Case {

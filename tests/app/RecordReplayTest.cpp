@@ -1,35 +1,21 @@
 // A bug report is one file: a run recorded with --record replays with --replay to the same end
 // state, on every replay, over a copy of the recorded progress.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 
+#include "support/DriverScript.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
+using Outcome = bdtest::ProgramRun;
 
-Outcome Burrowdash(const std::string& args) {
-  Outcome r;
-  FILE* p = ::popen((std::string(BURROWDASH_BINARY) + " " + args + " 2>/dev/null").c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) r.out += buf;
-  const int status = ::pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+Outcome Burrowdash(const std::string& args) { return bdtest::RunBurrowdash(args + " 2>/dev/null"); }
 
 std::string Read(const std::string& path) {
   std::ifstream in(path);

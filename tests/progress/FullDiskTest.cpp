@@ -1,7 +1,6 @@
 // A full disk is told, not hidden: the game starts, the player is told once, nothing stored
 // before is lost, and what could not be stored is stored at the next save point with room.
 
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include "platform/core/Notice.h"
 #include "platform/storage/Files.h"
 #include "progress/Player.h"
+#include "support/DriverScript.h"
 #include "support/SceneTestContext.h"
 #include "support/SmallDisk.h"
 
@@ -93,16 +93,11 @@ TEST(FullDiskTest, TheGameStartsOnAFullDiskWithTheStoredProgressAndSaysWhatIsWro
   bd::WriteFileAtomic(data + "/Burrowdash.dat", EncodePlayer(Player(4), kGameLibraryName));
   disk.Fill();
   std::ofstream(dir.File("script.txt")) << "frames 2\ntext Notice\nprefs\nquit\n";
-  const std::string cmd = std::string(BURROWDASH_BINARY) + " --headless --seed 3 --data-dir " + data +
-                          " --log " + dir.File("log.txt") + " --script " + dir.File("script.txt");
-  FILE* p = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  const int status = ::pclose(p);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  const bdtest::ProgramRun run = bdtest::RunBurrowdash("--headless --seed 3 --data-dir " + data + " --log " +
+                                                       dir.File("log.txt") + " --script " + dir.File("script.txt"));
+  const std::string& out = run.out;
+  ASSERT_NE(run.status, -1) << out;
+  EXPECT_EQ(run.status, 0) << out;
   // The start's own writes (the skin choice) live in memory for this run.
   EXPECT_EQ(out, kFull + "\n{\"Diamsus\":700,\"Kicklvl\":3,\"SkinsChoose\":1}\n");
   std::ifstream logFile(dir.File("log.txt"));

@@ -1,6 +1,5 @@
 #include "backends/sqlite/StoreRecovery.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "backends/sqlite/SqlitePrefs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Notice.h"
+#include "support/DriverScript.h"
 #include "support/TempDir.h"
 
 namespace bd {
@@ -164,16 +164,11 @@ TEST(StoreRecoveryTest, TheGameStartsOverDamagedStoresAndSaysWhatItDid) {
   std::ofstream(data + "/prefs.db", std::ios::trunc) << std::string(5000, 'g');
   std::ofstream(data + "/analytics.db", std::ios::trunc) << std::string(5000, 'g');
   std::ofstream(dir.File("script.txt")) << "frames 2\ntext Notice\nprefs\nquit\n";
-  const std::string cmd = std::string(BURROWDASH_BINARY) + " --headless --seed 3 --data-dir " + data +
-                          " --log " + dir.File("log.txt") + " --script " + dir.File("script.txt");
-  FILE* p = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  const int status = ::pclose(p);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  const bdtest::ProgramRun run = bdtest::RunBurrowdash("--headless --seed 3 --data-dir " + data + " --log " +
+                                                       dir.File("log.txt") + " --script " + dir.File("script.txt"));
+  const std::string& out = run.out;
+  ASSERT_NE(run.status, -1) << out;
+  EXPECT_EQ(run.status, 0) << out;
   EXPECT_NE(out.find("Your progress was restored from the backup\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\"Diamsus\":1200"), std::string::npos) << out;
   std::ifstream logFile(dir.File("log.txt"));
