@@ -30,33 +30,44 @@ class ObjectPath {
   const std::string& text() const { return text_; }
   bool empty() const { return text_.empty(); }
 
+  /// The last name of a path's text: the name of the object it names.
+  static std::string_view LastName(std::string_view text) {
+    const size_t slash = text.rfind('/');
+    return slash == std::string_view::npos ? text : text.substr(slash + 1);
+  }
+
   /// Whether the path ends at `leaf`: `nameOf(n)` is a node's name, `parentOf(n)` its parent (a
   /// pointer, null at a root). Node is whatever tree is searched: live objects, descriptions.
   template <typename Node, typename NameOf, typename ParentOf>
   bool EndsAt(const Node* leaf, NameOf nameOf, ParentOf parentOf) const {
-    return EndsAt(std::string_view(text_), leaf, nameOf, parentOf);
+    return EndsAt(std::string_view(text_), std::string_view(text_).substr(lastBegin_), leaf, nameOf, parentOf);
   }
-  /// The same for `text` already known to be a path (Problem(text) is null), without a copy.
+  /// The same for `text` already known to be a path (Problem(text) is null) whose last name is
+  /// `last` (LastName(text), found once for a whole search), without a copy. Most nodes differ
+  /// in their own name, so a search costs one comparison a node.
   template <typename Node, typename NameOf, typename ParentOf>
-  static bool EndsAt(std::string_view text, const Node* leaf, NameOf nameOf, ParentOf parentOf) {
-    if (text.empty()) return false;
+  static bool EndsAt(std::string_view text, std::string_view last, const Node* leaf, NameOf nameOf,
+                     ParentOf parentOf) {
+    if (text.empty() || !leaf || std::string_view(nameOf(*leaf)) != last) return false;
     const Node* at = leaf;
-    size_t end = text.size();
-    while (true) {
+    size_t end = text.size() - last.size();
+    while (end > 0) {
+      end -= 1;  // the '/' before the name just matched
       const size_t slash = text.rfind('/', end - 1);
       const size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
-      if (!at || std::string_view(nameOf(*at)) != text.substr(begin, end - begin)) return false;
-      if (slash == std::string_view::npos) return true;
       at = parentOf(*at);
-      end = slash;
+      if (!at || std::string_view(nameOf(*at)) != text.substr(begin, end - begin)) return false;
+      end = begin;
     }
+    return true;
   }
 
   bool operator==(const ObjectPath&) const = default;
 
  private:
-  explicit ObjectPath(std::string_view text) : text_(text) {}
+  explicit ObjectPath(std::string_view text) : text_(text), lastBegin_(text.size() - LastName(text).size()) {}
   std::string text_;
+  size_t lastBegin_ = 0;  ///< where the last name starts in text_
 };
 
 }  // namespace bd

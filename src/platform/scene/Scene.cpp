@@ -22,18 +22,11 @@ void InsertSorted(std::vector<Entry>& list, Entry e) {
   list.insert(std::upper_bound(list.begin(), list.end(), e, before), e);
 }
 
-/// The last name of `path`: the name of the object it names.
-std::string_view LastName(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 /// Whether `o` sits at the end of `path`, a text that is known to be an object path and ends
-/// with `last`. Most objects fail on their own name, so that is compared first.
+/// with `last` (ObjectPath::LastName).
 bool EndsAt(std::string_view path, std::string_view last, const SceneObject& o) {
-  if (std::string_view(o.name()) != last) return false;
   return ObjectPath::EndsAt(
-      path, &o, [](const SceneObject& x) -> const std::string& { return x.name(); },
+      path, last, &o, [](const SceneObject& x) -> const std::string& { return x.name(); },
       [](const SceneObject& x) { return x.parent(); });
 }
 
@@ -123,7 +116,7 @@ void Scene::ApplyFields(const std::vector<std::pair<const ObjectDesc*, SceneObje
   // References look inside the new tree first, so a template's references to its own parts
   // point to the copy's parts; anything else is looked up in the scene.
   auto resolve = [&](const ObjectPath& p) -> ObjectRef {
-    const std::string_view last = LastName(p.text());
+    const std::string_view last = ObjectPath::LastName(p.text());
     for (const auto& [desc, obj] : built) {
       if (EndsAt(p.text(), last, *obj)) return ObjectRef(obj);
     }
@@ -257,11 +250,11 @@ SceneObject* Scene::FindWithTag(std::string_view tag) const {
 }
 
 SceneObject* Scene::FindPath(const ObjectPath& path, bool includeInactive) const {
-  return path.empty() ? nullptr : FirstAt(roots_, path.text(), LastName(path.text()), includeInactive);
+  return path.empty() ? nullptr : FirstAt(roots_, path.text(), ObjectPath::LastName(path.text()), includeInactive);
 }
 
 SceneObject* Scene::FindPath(std::string_view path, bool includeInactive) const {
-  return ObjectPath::Problem(path) ? nullptr : FirstAt(roots_, path, LastName(path), includeInactive);
+  return ObjectPath::Problem(path) ? nullptr : FirstAt(roots_, path, ObjectPath::LastName(path), includeInactive);
 }
 
 // Ticking -----------------------------------------------------------------------------------------
