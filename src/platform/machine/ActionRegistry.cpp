@@ -14,10 +14,4 @@ const ActionClass* ActionRegistry::Find(std::string_view name) const {
   return it == classes_.end() ? nullptr : it->second;
 }
 
-std::vector<std::string> ActionRegistry::Names() const {
-  std::vector<std::string> names;
-  for (const auto& [name, cls] : classes_) names.push_back(name);
-  return names;
-}
-
 }  // namespace bd

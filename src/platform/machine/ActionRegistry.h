@@ -3,7 +3,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/machine/ActionClass.h"
 
@@ -17,7 +16,6 @@ class ActionRegistry {
   /// Adds a class; a second class of the same name is a programmer error (`BD_CHECK`).
   void Add(const ActionClass& cls);
   const ActionClass* Find(std::string_view name) const;
-  std::vector<std::string> Names() const;
 
  private:
   std::map<std::string, const ActionClass*, std::less<>> classes_;
