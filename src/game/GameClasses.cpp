@@ -20,7 +20,11 @@
 #include "level/colorChange3.h"
 #include "level/colorMat.h"
 #include "level/randombille.h"
+#include "menu/MenuFade.h"
+#include "menu/MenuPose.h"
 #include "menu/MenuShop.h"
+#include "menu/SkinContrast.h"
+#include "menu/SwitchLook.h"
 #include "platform/machine/ActionRegistry.h"
 #include "progress/GameStatus.h"
 #include "progress/SaveSystem.h"
@@ -65,6 +69,10 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(ScoreDiams::Info());
   registry.Add(SkinsChoose::Info());
   registry.Add(MenuShop::Info());
+  registry.Add(MenuFade::Info());
+  registry.Add(MenuPose::Info());
+  registry.Add(SkinContrast::Info());
+  registry.Add(SwitchLook::Info());
 
   // Level generation
   registry.Add(RandomPlat::Info());
