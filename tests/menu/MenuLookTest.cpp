@@ -1,0 +1,202 @@
+// The start menu as the player sees it on the shipped level: the runner shown large and turning
+// until the run starts, a cap that never melts into the body, the kick's answer to a refused tap,
+// the settings switches, and the menu fading out rather than vanishing.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "menu/MenuFade.h"
+#include "menu/MenuPose.h"
+#include "menu/SkinContrast.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/text/Label.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "support/SceneTestContext.h"
+
+namespace game {
+namespace {
+
+void Send(bdtest::SceneTestContext& s, const char* machine, const char* event) {
+  ASSERT_TRUE(s.Object(machine).Send("SendEvent", bd::Value(std::string(event))));
+}
+
+float YawOf(const bd::SceneObject& o) {
+  const bd::Vec3 ahead = o.localRotation() * bd::Vec3{0, 0, 1};
+  return std::atan2(ahead.x, ahead.z) * 180 / 3.14159265f;
+}
+
+TEST(MenuLookTest, TheRunnerTurnsLargeOnTheMenuAndSettlesAsTheRunStarts) {
+  bdtest::SceneTestContext s;
+  s.LoadLevel();
+  bd::SceneObject& model = s.Object("Runner/Model");
+  const MenuPose& pose = s.Get<MenuPose>("Runner/Model");
+  s.Frames(60);
+  EXPECT_FLOAT_EQ(model.localScale().x, pose.scale);
+  EXPECT_NEAR(model.localPosition().z, pose.forward, 1e-5);
+  const float yaw = YawOf(model);
+  s.Frames(30);  // half a second: the turntable has turned on
+  EXPECT_GT(std::abs(YawOf(model) - yaw), 10);
+
+  Send(s, "RunFlow", "go");
+  s.Frames(3);
+  EXPECT_LT(model.localScale().x, pose.scale) << "shrinking back";
+  s.Frames(int(pose.settleSeconds * 60) + 2);
+  // On the track the runner is itself again: its size, facing the track, on its stack.
+  EXPECT_FLOAT_EQ(model.localScale().x, 1);
+  EXPECT_NEAR(model.localPosition().z, 0, 1e-6);
+  const bd::Vec3 up = model.localRotation() * bd::Vec3{0, 1, 0};
+  EXPECT_NEAR(up.y, 1, 1e-5);
+  EXPECT_NEAR(YawOf(model), 0, 1e-3);
+  EXPECT_FALSE(s.Get<MenuPose>("Runner/Model").IsLive()) << "it leaves the model to the run";
+  EXPECT_FALSE(s.LoggedError());
+}
+
+TEST(MenuLookTest, TheCapReadsAgainstEveryColourTheBodyTakes) {
+  // Two colours this far apart read as two things at a glance (red on orange is 185, red on the
+  // red runner 48, red on pink 127).
+  constexpr float kReads = 150;
+  bdtest::SceneTestContext s;
+  s.LoadLevel();
+  s.Frames(1);
+  ASSERT_TRUE(s.Active("Runner/Model/BTP"));
+  const SkinContrast& contrast = s.Get<SkinContrast>("Runner/Model/BTP");
+  const bd::Rgba ownRed = contrast.colors.front();
+  bd::Renderer& body = s.Get<bd::Renderer>("Runner/Model/Body");
+  // The level's palettes as the body wears them: plain, 10 % darker (the main colour), lighter
+  // (the last stretch), and the rivals' colours.
+  const bd::Rgba8 palette[] = {{110, 68, 243, 255}, {243, 68, 150, 255}, {231, 69, 41, 255}, {253, 156, 16, 255},
+                               {61, 188, 85, 255},  {128, 0, 255, 255},  {0, 146, 255, 255}, {230, 50, 50, 255}};
+  for (const bd::Rgba8& p : palette) {
+    for (float shade : {0.9f, 1.0f, 1.2f}) {
+      const bd::Rgba c = bd::Rgba::FromBytes(p.r, p.g, p.b, 255);
+      const bd::Rgba worn{std::min(1.0f, c.r * shade), std::min(1.0f, c.g * shade), std::min(1.0f, c.b * shade), 1};
+      SCOPED_TRACE(std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + " x" +
+                   std::to_string(shade));
+      body.material().SetColor(worn);
+      s.Frames(1);
+      const bd::Rgba cap = s.Get<bd::Renderer>("Runner/Model/BTP/Cap").sharedMaterial().color();
+      const bd::Rgba brim = s.Get<bd::Renderer>("Runner/Model/BTP/Brim").sharedMaterial().color();
+      EXPECT_GE(SkinContrast::Distance(cap, worn), kReads);
+      EXPECT_NEAR(brim.r, cap.r * 0.8f, 1e-5) << "the brim a shade darker than the cap";
+      // The cap keeps its own red wherever red reads.
+      if (SkinContrast::Distance(ownRed, worn) >= kReads) {
+        EXPECT_EQ(cap, ownRed);
+      }
+    }
+  }
+}
+
+struct KickCase {
+  const char* what;
+  std::map<std::string, int> prefs;
+  std::string need;  ///< what the greyed button says after the tap; empty: the level is bought
+};
+
+TEST(MenuLookTest, ARefusedKickShakesAndSaysWhatIsMissing) {
+  const KickCase cases[] = {
+      {"nothing to spend: the whole price", {}, "NEED 500"},
+      {"part of the price", {{"Diamsus", 320}}, "NEED 180"},
+      {"one short at level 5", {{"Diamsus", 1999}, {"Kicklvl", 5}}, "NEED 1"},
+      {"at the top level", {{"Diamsus", 9000}, {"Kicklvl", 10}}, "MAX"},
+      {"affordable: bought, no answer needed", {{"Diamsus", 500}}, ""},
+  };
+  for (const KickCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    bdtest::SceneTestContext s({.prefs = c.prefs});
+    s.LoadLevel();
+    s.Frames(2);
+    bd::SceneObject& grey = s.Object("Menu/KickPanel/KickButtongris");
+    Send(s, "Menu", "kick");
+    s.Frames(1);
+    if (c.need.empty()) {
+      EXPECT_EQ(s.prefs.GetInt("Kicklvl"), 2);
+      EXPECT_FALSE(s.Active("Menu/KickPanel/KickButtongris/NeedText"));
+      continue;
+    }
+    EXPECT_TRUE(s.Active("Menu/KickPanel/KickButtongris/NeedText"));
+    EXPECT_EQ(s.Text("Menu/KickPanel/KickButtongris/NeedText"), c.need);
+    // It stands where the price (or "MAX") was.
+    EXPECT_FALSE(s.Active("Menu/KickPanel/KickTextgris"));
+    EXPECT_FALSE(s.Active("Menu/KickPanel/PriceIcon"));
+    EXPECT_FALSE(s.Active("Menu/KickPanel/KickButtongris/Maxgris"));
+    s.Frames(5);
+    EXPECT_GT(std::abs(grey.localPosition().x), 5) << "shaking";
+    s.Frames(90);  // the answer has been read; the button is still again
+    EXPECT_FLOAT_EQ(grey.localPosition().x, 0);
+    EXPECT_FALSE(s.Active("Menu/KickPanel/KickButtongris/NeedText"));
+    EXPECT_EQ(s.Active("Menu/KickPanel/KickTextgris"), c.need != "MAX");
+    EXPECT_TRUE(s.Active("Menu/KickPanel/KickButtongris/Maxgris"));
+    EXPECT_FALSE(s.LoggedError());
+  }
+}
+
+TEST(MenuLookTest, EachSwitchShowsItsStateByColourAndKnob) {
+  for (const char* which : {"Sound", "Music", "Haptics"}) {
+    SCOPED_TRACE(which);
+    bdtest::SceneTestContext s;
+    s.LoadLevel();
+    s.Call("Settings", "Open");
+    s.Frames(1);
+    const std::string at = std::string("Settings/Panel/") + which;
+    const auto look = [&] {
+      struct {
+        bd::Rgba button;
+        float knobX, trackX;
+        bool cross;
+      } l{s.Get<bd::Button>(at).color, s.Object(at + "/Knob").localPosition().x,
+          s.Object(at + "/Track").localPosition().x, s.Active(at + "/Knob/Off")};
+      return l;
+    };
+    const auto on = look();
+    EXPECT_GT(on.knobX, on.trackX);
+    EXPECT_FALSE(on.cross);
+    s.Call(at, "Tap");
+    s.Frames(1);
+    EXPECT_EQ(s.prefs.GetInt(which), 0);
+    const auto off = look();
+    EXPECT_LT(off.knobX, off.trackX);
+    EXPECT_TRUE(off.cross);
+    EXPECT_NE(off.button, on.button);
+    EXPECT_LT(off.button.g, on.button.g) << "green when on, grey when off";
+    s.Call(at, "Tap");
+    s.Frames(1);
+    EXPECT_EQ(look().button, on.button);
+    EXPECT_FALSE(s.LoggedError());
+  }
+}
+
+TEST(MenuLookTest, TheMenuFadesOutAndTakesNoTapOnItsWay) {
+  bdtest::SceneTestContext s;
+  s.LoadLevel();
+  s.Frames(2);
+  const float seconds = s.Get<MenuFade>("Menu").seconds;
+  const bd::Rgba shopColor = s.Get<bd::Button>("Menu/ShopButton").color;
+  Send(s, "RunFlow", "go");
+  s.Frames(int(seconds * 60 / 2));
+  EXPECT_TRUE(s.Active("Menu")) << "still there, half faded";
+  const bd::Button& shop = s.Get<bd::Button>("Menu/ShopButton");
+  EXPECT_GT(shop.color.a, 0);
+  EXPECT_LT(shop.color.a, 0.5f);
+  EXPECT_LT(s.Get<bd::Label>("Menu/PlayHint").color.a, 0.5f) << "the pulsing hint fades too";
+  EXPECT_FALSE(shop.interactable);
+  // A finger on the shop button (canvas (250, -700) on the 1080 x 1920 headless screen).
+  s.Touch(bd::TouchEvent::Kind::Down, 540 + 250, 960 + 700);
+  s.Frames(1);
+  s.Touch(bd::TouchEvent::Kind::Up, 540 + 250, 960 + 700);
+  s.Frames(2);
+  EXPECT_FALSE(s.Active("Menu/Shop"));
+  s.Frames(int(seconds * 60));
+  EXPECT_FALSE(s.Active("Menu"));
+  // Put back as it was, should the menu ever show again.
+  EXPECT_EQ(s.Get<bd::Button>("Menu/ShopButton").color, shopColor);
+  EXPECT_TRUE(s.Get<bd::Button>("Menu/ShopButton").interactable);
+  EXPECT_FALSE(s.LoggedError());
+}
+
+}  // namespace
+}  // namespace game
