@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -56,36 +57,45 @@ TEST(MenuLookTest, TheRunnerTurnsLargeOnTheMenuAndSettlesAsTheRunStarts) {
   EXPECT_FALSE(s.LoggedError());
 }
 
-TEST(MenuLookTest, TheCapReadsAgainstEveryColourTheBodyTakes) {
+TEST(MenuLookTest, EverySkinReadsAgainstEveryColourTheBodyTakes) {
   // Two colours this far apart read as two things at a glance (red on orange is 185, red on the
   // red runner 48, red on pink 127).
   constexpr float kReads = 150;
-  bdtest::SceneTestContext s;
-  s.LoadLevel();
-  s.Frames(1);
-  ASSERT_TRUE(s.Active("Runner/Model/BTP"));
-  const SkinContrast& contrast = s.Get<SkinContrast>("Runner/Model/BTP");
-  const bd::Rgba ownRed = contrast.colors.front();
-  bd::Renderer& body = s.Get<bd::Renderer>("Runner/Model/Body");
   // The level's palettes as the body wears them: plain, 10 % darker (the main colour), lighter
   // (the last stretch), and the rivals' colours.
   const bd::Rgba8 palette[] = {{110, 68, 243, 255}, {243, 68, 150, 255}, {231, 69, 41, 255}, {253, 156, 16, 255},
                                {61, 188, 85, 255},  {128, 0, 255, 255},  {0, 146, 255, 255}, {230, 50, 50, 255}};
-  for (const bd::Rgba8& p : palette) {
-    for (float shade : {0.9f, 1.0f, 1.2f}) {
-      const bd::Rgba c = bd::Rgba::FromBytes(p.r, p.g, p.b, 255);
-      const bd::Rgba worn{std::min(1.0f, c.r * shade), std::min(1.0f, c.g * shade), std::min(1.0f, c.b * shade), 1};
-      SCOPED_TRACE(std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + " x" +
-                   std::to_string(shade));
-      body.material().SetColor(worn);
-      s.Frames(1);
-      const bd::Rgba cap = s.Get<bd::Renderer>("Runner/Model/BTP/Cap").sharedMaterial().color();
-      const bd::Rgba brim = s.Get<bd::Renderer>("Runner/Model/BTP/Brim").sharedMaterial().color();
-      EXPECT_GE(SkinContrast::Distance(cap, worn), kReads);
-      EXPECT_NEAR(brim.r, cap.r * 0.8f, 1e-5) << "the brim a shade darker than the cap";
-      // The cap keeps its own red wherever red reads.
-      if (SkinContrast::Distance(ownRed, worn) >= kReads) {
-        EXPECT_EQ(cap, ownRed);
+  // Each coloured skin and the part that must stand out from the body.
+  const std::pair<const char*, const char*> skins[] = {{"BTP", "Cap"},    {"OLE", "Scarf"}, {"SUIT", "BowL"},
+                                                       {"BOX", "GloveL"}, {"FLOX", "Crown"}, {"SURPRISE", "Gift"}};
+  for (const auto& [skin, part] : skins) {
+    SCOPED_TRACE(skin);
+    bdtest::SceneTestContext s;
+    s.LoadLevel();
+    const std::string at = std::string("Runner/Model/") + skin;
+    s.Object(at).SetActive(true);
+    s.Frames(1);
+    const SkinContrast& contrast = s.Get<SkinContrast>(at);
+    const bd::Rgba own = contrast.colors.front();
+    bd::Renderer& body = s.Get<bd::Renderer>("Runner/Model/Body");
+    for (const bd::Rgba8& p : palette) {
+      for (float shade : {0.9f, 1.0f, 1.2f}) {
+        const bd::Rgba c = bd::Rgba::FromBytes(p.r, p.g, p.b, 255);
+        const bd::Rgba worn{std::min(1.0f, c.r * shade), std::min(1.0f, c.g * shade), std::min(1.0f, c.b * shade), 1};
+        SCOPED_TRACE(std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + " x" +
+                     std::to_string(shade));
+        body.material().SetColor(worn);
+        s.Frames(1);
+        const bd::Rgba shown = s.Get<bd::Renderer>(at + "/" + part).sharedMaterial().color();
+        EXPECT_GE(SkinContrast::Distance(shown, worn), kReads);
+        // The skin keeps its own colour wherever that reads.
+        if (SkinContrast::Distance(own, worn) >= kReads) {
+          EXPECT_EQ(shown, own);
+        }
+        if (std::string(skin) == "BTP") {
+          const bd::Rgba brim = s.Get<bd::Renderer>(at + "/Brim").sharedMaterial().color();
+          EXPECT_NEAR(brim.r, shown.r * 0.8f, 1e-5) << "the brim a shade darker than the cap";
+        }
       }
     }
   }
