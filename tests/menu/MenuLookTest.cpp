@@ -9,13 +9,20 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "menu/MenuFade.h"
 #include "menu/MenuPose.h"
 #include "menu/SkinContrast.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/PoseHistory.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/text/Label.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/DrawListBuilder.h"
 #include "platform/ui/Image.h"
 #include "support/SceneTestContext.h"
 
@@ -206,6 +213,78 @@ TEST(MenuLookTest, TheMenuFadesOutAndTakesNoTapOnItsWay) {
   EXPECT_EQ(s.Get<bd::Button>("Menu/ShopButton").color, shopColor);
   EXPECT_TRUE(s.Get<bd::Button>("Menu/ShopButton").interactable);
   EXPECT_FALSE(s.LoggedError());
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The band kept free on the menu for the next level's banner: centred at canvas (-60, 470),
+// 860 wide and 110 high, between the level bar and the runner.
+struct Box {
+  float x0, y0, x1, y1;
+  bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+constexpr Box kBannerBand{-60 - 430, 470 - 55, -60 + 430, 470 + 55};
+
+bool UnderMenu(const bd::SceneObject& o) {
+  for (const bd::SceneObject* p = &o; p; p = p->parent()) {
+    if (p->name() == "Menu" || p->name() == "Feel") return p->parent() == nullptr;
+  }
+  return false;
+}
+
+TEST(MenuLookTest, TheMenuLeavesTheBannerBandFree) {
+  for (const bd::Screen screen : {bd::Screen{540, 960}, bd::Screen{540, 1200}, bd::Screen{1080, 2400}}) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    bdtest::SceneTestContext s(bdtest::SceneOptions{.screenWidth = screen.width, .screenHeight = screen.height});
+    s.LoadLevel();
+    s.Frames(45);  // the runner turned side on: its brim reaches farthest
+    bd::DrawListBuilder builder;
+    bd::PoseHistory poses;
+    bd::DrawList list;
+    builder.Build(s.scene(), poses, 0, screen, list);
+    for (const bd::CanvasDraw& d : list.canvas) {
+      if (!UnderMenu(*d.object)) continue;
+      Box b{1e9f, 1e9f, -1e9f, -1e9f};
+      if (d.text >= 0) {
+        const bd::TextDraw& t = list.canvasTexts[size_t(d.text)];
+        const float h = t.size * t.place.m[1][1], w = 0.7f * h * float(t.text.size());
+        const float x = t.place.m[3][0], y = t.place.m[3][1];
+        const float left = t.align == "left" ? x : t.align == "right" ? x - w : x - w / 2;
+        b = {left, y - h / 2, left + w, y + h / 2};
+      } else {
+        for (uint32_t i = d.first; i < d.first + d.count; ++i) {
+          const bd::Vec2 p = list.canvasPoints[i];
+          b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+        }
+      }
+      EXPECT_FALSE(b.Meets(kBannerBand)) << d.object->Path();
+    }
+    // The runner shown large on the menu stays below it: every corner of every part's box.
+    const bd::Camera& camera = *bd::Camera::Main(s.scene());
+    const bd::CanvasMap canvas(screen);
+    const std::function<void(const bd::SceneObject&)> check = [&](const bd::SceneObject& o) {
+      if (!o.ActiveInHierarchy()) return;
+      if (const bd::Renderer* r = o.TryGet<bd::Renderer>()) {
+        const float half = r->mesh == "capsule" || r->mesh == "cylinder" ? 1.0f : 0.5f;  // half the height
+        for (float cx : {-0.5f, 0.5f}) {
+          for (float cy : {-half, half}) {
+            for (float cz : {-0.5f, 0.5f}) {
+              const bd::Vec3 w = o.LocalToWorld().TransformPoint({cx, cy, cz});
+              const bd::Vec3 px = camera.WorldToScreenPoint(w, screen);
+              const bd::Vec2 c = canvas.ToCanvas({px.x, px.y});
+              EXPECT_LT(c.y, kBannerBand.y0) << o.Path() << " reaches canvas y " << c.y;
+            }
+          }
+        }
+      }
+      for (const bd::SceneObject* child : o.children()) check(*child);
+    };
+    check(s.Object("Runner/Model"));
+  }
 }
 
 }  // namespace
