@@ -19,6 +19,7 @@ constexpr int kFadeOrder = 1100;
 const bd::ClassInfo& MenuFade::Info() {
   static const bd::ClassInfo info = bd::ClassBuilder<MenuFade>("MenuFade", kFadeOrder)
                                         .Field("seconds", &MenuFade::seconds)
+                                        .Field("also", &MenuFade::also)
                                         .Op("FadeOut", &MenuFade::FadeOut)
                                         .Build();
   return info;
@@ -46,18 +47,17 @@ void MenuFade::FadeOut() {
     for (bd::SceneObject* c : o.children()) collect(*c);
   };
   collect(object());
-  if (seconds <= 0) {
-    object().SetActive(false);
-    Restore();
+  for (const bd::ObjectRef& other : also) {
+    if (bd::SceneObject* o = other.Get()) collect(*o);
   }
+  if (seconds <= 0) HideAll();
 }
 
 void MenuFade::Frame() {
   if (!fading_) return;
   elapsed_ += time().deltaTime();
   if (elapsed_ >= seconds) {
-    object().SetActive(false);
-    Restore();
+    HideAll();
     return;
   }
   // Ease out: most of the menu is gone in the first half, so the track shows at once.
@@ -74,6 +74,14 @@ void MenuFade::Apply(float alpha) {
     if (auto* i = o->TryGet<bd::Image>()) i->color = fade(f.image);
     if (auto* b = o->TryGet<bd::Button>()) b->color = fade(f.button), b->pressedColor = fade(f.pressed);
   }
+}
+
+void MenuFade::HideAll() {
+  object().SetActive(false);
+  for (const bd::ObjectRef& other : also) {
+    if (bd::SceneObject* o = other.Get()) o->SetActive(false);
+  }
+  Restore();
 }
 
 void MenuFade::Restore() {

@@ -9,7 +9,8 @@
 namespace game {
 
 /// Lets the start menu leave gently when the run starts: `FadeOut` fades every label, image and
-/// button under the component's object to nothing over `seconds`, then hides the object. From the
+/// button under the component's object and under each of `also` (the menu's gear and hint,
+/// which live elsewhere) to nothing over `seconds`, then hides them all. From the
 /// first faded frame on nothing in it takes a tap (a finger already steering is not caught by a
 /// button on its way out). The colours are put back once it is hidden, so the menu would show as
 /// the scene made it if it were shown again.
@@ -26,6 +27,7 @@ class MenuFade : public bd::Behaviour {
   void FadeOut();
 
   float seconds = 0.35f;
+  std::vector<bd::ObjectRef> also;
 
   /// True from `FadeOut` until the object is hidden.
   bool fading() const { return fading_; }
@@ -38,6 +40,7 @@ class MenuFade : public bd::Behaviour {
   };
   void Apply(float alpha);
   void Restore();
+  void HideAll();
 
   std::vector<Faded> faded_;
   bool fading_ = false;

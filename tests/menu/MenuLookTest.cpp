@@ -200,6 +200,7 @@ TEST(MenuLookTest, TheMenuFadesOutAndTakesNoTapOnItsWay) {
   EXPECT_GT(shop.color.a, 0);
   EXPECT_LT(shop.color.a, 0.5f);
   EXPECT_LT(s.Get<bd::Label>("Menu/PlayHint").color.a, 0.5f) << "the pulsing hint fades too";
+  EXPECT_LT(s.Get<bd::Button>("Feel/MenuExtras/Gear").color.a, 0.5f * 90 / 255) << "and the gear with it";
   EXPECT_FALSE(shop.interactable);
   // A finger on the shop button (canvas (250, -700) on the 1080 x 1920 headless screen).
   s.Touch(bd::TouchEvent::Kind::Down, 540 + 250, 960 + 700);
@@ -209,6 +210,7 @@ TEST(MenuLookTest, TheMenuFadesOutAndTakesNoTapOnItsWay) {
   EXPECT_FALSE(s.Active("Menu/Shop"));
   s.Frames(int(seconds * 60));
   EXPECT_FALSE(s.Active("Menu"));
+  EXPECT_FALSE(s.Active("Feel/MenuExtras"));
   // Put back as it was, should the menu ever show again.
   EXPECT_EQ(s.Get<bd::Button>("Menu/ShopButton").color, shopColor);
   EXPECT_TRUE(s.Get<bd::Button>("Menu/ShopButton").interactable);
