@@ -238,12 +238,41 @@ bool UnderMenu(const bd::SceneObject& o) {
   return false;
 }
 
-TEST(MenuLookTest, TheMenuLeavesTheBannerBandFree) {
+// On the menu the runner is shown large, below the band kept for the next level's banner, with
+// the hints beside it rather than written across it, at 9:16, 9:20 and a phone's 1080 x 2400.
+TEST(MenuLookTest, TheRunnerShowsLargeClearOfTheHintsAndTheBannerBand) {
   for (const bd::Screen screen : {bd::Screen{540, 960}, bd::Screen{540, 1200}, bd::Screen{1080, 2400}}) {
     SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
     bdtest::SceneTestContext s(bdtest::SceneOptions{.screenWidth = screen.width, .screenHeight = screen.height});
     s.LoadLevel();
     s.Frames(45);  // the runner turned side on: its brim reaches farthest
+    // Where the runner's parts land on the canvas: every corner of every part's box.
+    const bd::Camera& camera = *bd::Camera::Main(s.scene());
+    const bd::CanvasMap canvas(screen);
+    Box runner{1e9f, 1e9f, -1e9f, -1e9f};
+    const std::function<void(const bd::SceneObject&)> reach = [&](const bd::SceneObject& o) {
+      if (!o.ActiveInHierarchy()) return;
+      if (const bd::Renderer* r = o.TryGet<bd::Renderer>()) {
+        const float half = r->mesh == "capsule" || r->mesh == "cylinder" ? 1.0f : 0.5f;  // half the height
+        for (float cx : {-0.5f, 0.5f}) {
+          for (float cy : {-half, half}) {
+            for (float cz : {-0.5f, 0.5f}) {
+              const bd::Vec3 px = camera.WorldToScreenPoint(o.LocalToWorld().TransformPoint({cx, cy, cz}), screen);
+              const bd::Vec2 c = canvas.ToCanvas({px.x, px.y});
+              runner = {std::min(runner.x0, c.x), std::min(runner.y0, c.y), std::max(runner.x1, c.x),
+                        std::max(runner.y1, c.y)};
+            }
+          }
+        }
+      }
+      for (const bd::SceneObject* child : o.children()) reach(*child);
+    };
+    reach(s.Object("Runner/Model"));
+    // Large: on the run it is about 60 canvas units across (30 pixels at 540 wide).
+    EXPECT_GT(runner.x1 - runner.x0, 180);
+    EXPECT_GT(runner.y1 - runner.y0, 300);
+    EXPECT_LT(runner.y1, kBannerBand.y0) << "the runner reaches canvas y " << runner.y1;
+
     bd::DrawListBuilder builder;
     bd::PoseHistory poses;
     bd::DrawList list;
@@ -257,6 +286,7 @@ TEST(MenuLookTest, TheMenuLeavesTheBannerBandFree) {
         const float x = t.place.m[3][0], y = t.place.m[3][1];
         const float left = t.align == "left" ? x : t.align == "right" ? x - w : x - w / 2;
         b = {left, y - h / 2, left + w, y + h / 2};
+        EXPECT_FALSE(b.Meets(runner)) << d.object->Path() << " is written across the runner";
       } else {
         for (uint32_t i = d.first; i < d.first + d.count; ++i) {
           const bd::Vec2 p = list.canvasPoints[i];
@@ -265,27 +295,6 @@ TEST(MenuLookTest, TheMenuLeavesTheBannerBandFree) {
       }
       EXPECT_FALSE(b.Meets(kBannerBand)) << d.object->Path();
     }
-    // The runner shown large on the menu stays below it: every corner of every part's box.
-    const bd::Camera& camera = *bd::Camera::Main(s.scene());
-    const bd::CanvasMap canvas(screen);
-    const std::function<void(const bd::SceneObject&)> check = [&](const bd::SceneObject& o) {
-      if (!o.ActiveInHierarchy()) return;
-      if (const bd::Renderer* r = o.TryGet<bd::Renderer>()) {
-        const float half = r->mesh == "capsule" || r->mesh == "cylinder" ? 1.0f : 0.5f;  // half the height
-        for (float cx : {-0.5f, 0.5f}) {
-          for (float cy : {-half, half}) {
-            for (float cz : {-0.5f, 0.5f}) {
-              const bd::Vec3 w = o.LocalToWorld().TransformPoint({cx, cy, cz});
-              const bd::Vec3 px = camera.WorldToScreenPoint(w, screen);
-              const bd::Vec2 c = canvas.ToCanvas({px.x, px.y});
-              EXPECT_LT(c.y, kBannerBand.y0) << o.Path() << " reaches canvas y " << c.y;
-            }
-          }
-        }
-      }
-      for (const bd::SceneObject* child : o.children()) check(*child);
-    };
-    check(s.Object("Runner/Model"));
   }
 }
 
