@@ -1,7 +1,9 @@
 #include "menu/SkinContrast.h"
 
 #include <cmath>
+#include <string>
 
+#include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneObject.h"
 
@@ -16,6 +18,19 @@ const bd::ClassInfo& SkinContrast::Info() {
                                         .Field("minDistance", &SkinContrast::minDistance)
                                         .Build();
   return info;
+}
+
+void SkinContrast::Started() {
+  // What the scene got wrong shows once, by name, rather than as a skin that never changes.
+  const std::string where = "SkinContrast on " + object().Path() + ": ";
+  if (!against.Get() || !against->TryGet<bd::Renderer>()) bd::Log::Write(where + "\"against\" has no renderer to read the body's colour from");
+  if (colors.empty()) bd::Log::Write(where + "no colors to choose from");
+  for (const bd::ObjectRef& part : parts) {
+    if (!part.Get() || !part->TryGet<bd::Renderer>()) {
+      bd::Log::Write(where + "part " + (part.Get() ? part->Path() : std::string("(none)")) + " has no renderer");
+    }
+  }
+  Frame();
 }
 
 float SkinContrast::Distance(bd::Rgba a, bd::Rgba b) {

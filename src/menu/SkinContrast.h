@@ -19,7 +19,7 @@ class SkinContrast : public bd::Behaviour {
   BD_COMPONENT(SkinContrast)
 
  public:
-  void Started() override { Frame(); }
+  void Started() override;
   void Frame() override;
 
   /// The colour of `colors` that reads against `body`.

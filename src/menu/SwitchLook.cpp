@@ -1,6 +1,7 @@
 #include "menu/SwitchLook.h"
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/storage/Prefs.h"
@@ -22,6 +23,14 @@ const bd::ClassInfo& SwitchLook::Info() {
                                         .Field("trackOff", &SwitchLook::trackOff)
                                         .Build();
   return info;
+}
+
+void SwitchLook::Started() {
+  // A misspelt key would read as "on" for ever: say so once.
+  if (key != bd::FeelSettings::kSound && key != bd::FeelSettings::kMusic && key != bd::FeelSettings::kHaptics) {
+    bd::Log::Write("SwitchLook on " + object().Path() + ": no setting \"" + key + "\" (Sound, Music, Haptics)");
+  }
+  Frame();
 }
 
 bool SwitchLook::on() {

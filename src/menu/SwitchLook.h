@@ -18,7 +18,7 @@ class SwitchLook : public bd::Behaviour {
   BD_COMPONENT(SwitchLook)
 
  public:
-  void Started() override { Frame(); }
+  void Started() override;
   void Frame() override;
 
   /// Whether the setting is on now.

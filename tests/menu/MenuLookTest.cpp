@@ -82,6 +82,7 @@ TEST(MenuLookTest, EverySkinReadsAgainstEveryColourTheBodyTakes) {
     const std::string at = std::string("Runner/Model/") + skin;
     s.Object(at).SetActive(true);
     s.Frames(1);
+    EXPECT_FALSE(s.log.ContainsPrefix("SkinContrast on")) << "the shipped skins are wired right";
     const SkinContrast& contrast = s.Get<SkinContrast>(at);
     const bd::Rgba own = contrast.colors.front();
     bd::Renderer& body = s.Get<bd::Renderer>("Runner/Model/Body");
@@ -160,6 +161,7 @@ TEST(MenuLookTest, EachSwitchShowsItsStateByColourAndKnob) {
     s.Call("Settings", "Open");
     s.Frames(1);
     const std::string at = std::string("Settings/Panel/") + which;
+    EXPECT_FALSE(s.log.ContainsPrefix("SwitchLook on")) << "the shipped switches name real settings";
     const auto look = [&] {
       struct {
         bd::Rgba button;
@@ -295,6 +297,45 @@ TEST(MenuLookTest, TheRunnerShowsLargeClearOfTheHintsAndTheBannerBand) {
       }
       EXPECT_FALSE(b.Meets(kBannerBand)) << d.object->Path();
     }
+  }
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// What a scene gets wrong in the menu's looks is said once, naming the object, instead of a
+// switch that never changes or a skin that never steps aside.
+TEST(MenuLookTest, MistakesInTheLooksAreToldByName) {
+  struct Case {
+    const char* what;
+    const char* components;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a misspelt setting", "- SwitchLook: {key: Sond}",
+       "SwitchLook on Thing: no setting \"Sond\" (Sound, Music, Haptics)"},
+      {"a body without a renderer", "- SkinContrast: {against: Thing, parts: [Part], colors: [[230, 50, 50]]}",
+       "SkinContrast on Thing: \"against\" has no renderer to read the body's colour from"},
+      {"a part without a renderer", "- SkinContrast: {against: Part, parts: [Thing], colors: [[230, 50, 50]]}",
+       "SkinContrast on Thing: part Thing has no renderer"},
+      {"nothing to choose from", "- SkinContrast: {against: Part, parts: [Part]}",
+       "SkinContrast on Thing: no colors to choose from"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bdtest::SceneTestContext s(std::string(R"(
+objects:
+  - name: Part
+    components:
+      - Renderer: {mesh: box}
+  - name: Thing
+    components:
+      )") + c.components + "\n");
+    s.Frames(1);
+    EXPECT_TRUE(s.log.Contains(c.message)) << c.message;
   }
 }
 
