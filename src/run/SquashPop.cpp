@@ -21,8 +21,14 @@ const bd::ClassInfo& SquashPop::Info() {
 }
 
 void SquashPop::Pop() {
-  if (playing < 0) rest_ = Target().localScale();
-  playing = 0;
+  if (playing < 0) {
+    rest_ = Target().localScale();
+    playing = 0;
+  } else if (playing > time / 2) {
+    // A pickup while the squash springs back squashes again from where it is, without a jump;
+    // one while it is still squashing lets it go on.
+    playing = time - playing;
+  }
 }
 
 void SquashPop::PhysicsStep() {
