@@ -18,6 +18,7 @@ const bd::ClassInfo& ScreenPop::Info() {
                                         .Field("targetTag", &ScreenPop::targetTag)
                                         .Field("offset", &ScreenPop::offset)
                                         .Field("rise", &ScreenPop::rise)
+                                        .Field("hold", &ScreenPop::hold)
                                         .Field("fade", &ScreenPop::fade)
                                         .Field("life", &ScreenPop::life)
                                         .ReadOnly("age", &ScreenPop::age)
@@ -46,7 +47,7 @@ void ScreenPop::Frame() {
   age += time().deltaTime();
   Place();
   if (fade > 0) {
-    const float a = std::max(0.0f, startAlpha_ - fade * age);
+    const float a = std::clamp(startAlpha_ - fade * (age - hold), 0.0f, startAlpha_);
     if (auto* label = object().TryGet<bd::Label>()) label->color.a = a;
     if (auto* image = object().TryGet<bd::Image>()) image->color.a = a;
   }

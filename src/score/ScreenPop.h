@@ -11,8 +11,8 @@ namespace game {
 /// runner ever covers it. Spawn it under the canvas. It sits where `target` (or, when that is
 /// unset, the first object tagged `targetTag`) plus `offset` (world units) shows on the screen,
 /// from the moment it is made and every frame after; with neither it stays where it was put.
-/// It rises `rise` canvas units a second and its own label or image fades `fade` alpha a second
-/// from its start; `life` above 0 removes it that many seconds after its start.
+/// It rises `rise` canvas units a second and, after `hold` seconds at its own alpha, its label or
+/// image fades `fade` alpha a second; `life` above 0 removes it that many seconds after its start.
 class ScreenPop : public bd::Behaviour {
   BD_COMPONENT(ScreenPop)
 
@@ -25,6 +25,7 @@ class ScreenPop : public bd::Behaviour {
   std::string targetTag;
   bd::Vec3 offset;
   float rise = 0;
+  float hold = 0;
   float fade = 0;
   float life = 0;
   float age = 0;

@@ -125,9 +125,11 @@ TEST(LevelFeedbackContentTest, TheHolesPointsRiseOverItOnTheScreenAndItsFlashTin
     EXPECT_NEAR(label.position().y, start.y, 160);
     const float y0 = label.position().y - holeOnCanvas().y;
     s.Frames(20);
-    EXPECT_GT(label.position().y - holeOnCanvas().y, y0 + 40) << "it rises";
-    EXPECT_LT(label.Get<bd::Label>().color.a, 0.8f) << "and fades";
-    s.Frames(40);
+    EXPECT_GT(label.position().y - holeOnCanvas().y, y0 + 60) << "it rises";
+    EXPECT_EQ(label.Get<bd::Label>().color.a, 1) << "in full colour for a moment";
+    s.Frames(10);
+    EXPECT_LT(label.Get<bd::Label>().color.a, 0.8f) << "then fades";
+    s.Frames(30);
     EXPECT_FALSE(s.Exists(name));
   }
   EXPECT_FALSE(s.Exists("Canvas/BadFlash"));
