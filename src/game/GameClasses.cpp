@@ -49,11 +49,15 @@
 #include "score/DiamsPositionVide.h"
 #include "score/LevelProgress.h"
 #include "score/ScoreAll.h"
+#include "score/ScreenPop.h"
 #include "score/bonus.h"
 #include "score/diamsMove.h"
 #include "run/HoleSize.h"
 #include "run/MoveToHole.h"
+#include "run/BreakObstacle.h"
+#include "run/ObstacleSpacing.h"
 #include "run/PlayerControllerStackColor.h"
+#include "run/SquashPop.h"
 #include "run/TouchObjectEvent2.h"
 #include "run/deleteCube.h"
 #include "run/move.h"
@@ -99,6 +103,7 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(diamsMove::Info());
   registry.Add(DiamsPositionVide::Info());
   registry.Add(LevelProgress::Info());
+  registry.Add(ScreenPop::Info());
 
   // Camera rig
   registry.Add(camera::Info());
@@ -128,9 +133,12 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(HoleSize::Info());
   registry.Add(MoveToHole::Info());
   registry.Add(trigger::Info());
+  registry.Add(SquashPop::Info());
+  registry.Add(ObstacleSpacing::Info());
 
   // Machine actions
   actions.Add(TouchObjectEvent2::Info());
+  actions.Add(BreakObstacle::Info());
 }
 
 }  // namespace game
