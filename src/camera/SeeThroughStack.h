@@ -19,7 +19,8 @@ namespace game {
 /// no camera height short of looking straight down clears it. So, every rendered frame, the
 /// stacked cubes that stand between this object (the camera) and the hole, or the first `ahead`
 /// units of track past it, fade to `opacity` within `fadeTime`, and come back once they no longer
-/// do. Only cubes riding the stack fade (tagged `tag`, with a kinematic body or none): once the
+/// do. The same window shows the "+10" the hole raises over an eaten ball for the first half of
+/// its rise. Only cubes riding the stack fade (tagged `tag`, with a kinematic body or none): once the
 /// kick or a fall turns them loose they are drawn as they are.
 class SeeThroughStack : public bd::Behaviour {
   BD_COMPONENT(SeeThroughStack)

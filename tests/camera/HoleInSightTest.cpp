@@ -1,7 +1,8 @@
 // The hole rides 3 units ahead of the runner and eats the balls of its colour: the player has to
 // see it, and the track just ahead of it, however tall the stack grows. The shipped level is
 // drawn by the real renderer at a phone's proportions, with stacks of 0 to 60 cubes in each lane,
-// and the hole's pixels are counted against the same view without the runner and its stack.
+// and the hole's pixels (and those of the track ahead and of the "+10" it raises) are counted
+// against the same view without the runner and its stack.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
+#include "platform/text/Label.h"
 #include "support/CaseName.h"
 #include "support/SceneTestContext.h"
 
@@ -51,12 +53,17 @@ const bd::Rgba kMark = bd::Rgba::FromBytes(255, 0, 255, 255);
 
 class HoleInSightTest : public testing::TestWithParam<View> {
  protected:
-  /// How much of the hole, and of a strip of track reaching `ahead` units past it, the current
-  /// frame shows: {hole pixels, strip pixels}. The strip is a marker laid on the track.
-  std::pair<int, int> Seen(bdtest::SceneTestContext& g, bd::SceneObject& strip) {
+  /// How much of the hole, of the strip of track ahead of it and of the points label it raised
+  /// the current frame shows, in pixels. The strip is a marker laid on the track.
+  struct Counts {
+    int hole, ahead, label;
+  };
+  Counts Seen(bdtest::SceneTestContext& g, bd::SceneObject& strip, bd::SceneObject& points) {
     bd::Renderer& disc = g.Object("Hole/Disc").Get<bd::Renderer>();
+    bd::Label& label = points.Get<bd::Label>();
     const bd::Rgba was = disc.material().color();
     strip.Get<bd::Renderer>().SetEnabled(false);
+    label.SetEnabled(false);
     const bd::Pixels plain = g.Capture();
     disc.material().SetColor(kMark);
     const bd::Pixels marked = g.Capture();
@@ -64,11 +71,13 @@ class HoleInSightTest : public testing::TestWithParam<View> {
     strip.Get<bd::Renderer>().SetEnabled(true);
     const bd::Pixels striped = g.Capture();
     strip.Get<bd::Renderer>().SetEnabled(false);
-    return {Changed(plain, marked), Changed(plain, striped)};
+    label.SetEnabled(true);
+    const bd::Pixels labelled = g.Capture();
+    return {Changed(plain, marked), Changed(plain, striped), Changed(plain, labelled)};
   }
 };
 
-TEST_P(HoleInSightTest, TheHoleAndTheTrackAheadOfItAreNotHiddenByTheStack) {
+TEST_P(HoleInSightTest, TheHoleTheTrackAheadOfItAndItsPointsAreNotHiddenByTheStack) {
   const View& v = GetParam();
   bdtest::SceneTestContext g(bdtest::SceneOptions{.offscreenGl = true, .screenWidth = v.width, .screenHeight = v.height});
   ASSERT_TRUE(g.ok());
@@ -99,7 +108,8 @@ TEST_P(HoleInSightTest, TheHoleAndTheTrackAheadOfItAreNotHiddenByTheStack) {
     EXPECT_TRUE(bd::WritePng(file, shot)) << file;
   }
 
-  // Four units of track past the hole's far edge: where the next balls come from.
+  // Four units of track past the hole's far edge, where the next balls come from, and the "+10"
+  // of a ball eaten half a second ago.
   const bd::Vec3 hole = g.Object("Hole").position();
   const float r = 0.5f * g.Object("Hole").localScale().x;
   bd::SceneObject& strip = scene.CreateObject("AheadMark");
@@ -107,14 +117,20 @@ TEST_P(HoleInSightTest, TheHoleAndTheTrackAheadOfItAreNotHiddenByTheStack) {
   strip.SetLocalScale({2 * r, 0.02f, 4});
   strip.AddComponent(bd::Renderer::Info());
   strip.Get<bd::Renderer>().material().SetColor(kMark);
+  strip.Get<bd::Renderer>().SetEnabled(false);
+  bd::SceneObject& points = scene.Instantiate(scene.FindTemplate("RisingPoints"));
+  points.SetPosition(hole + bd::Vec3{0, 1.2f, 0.6f});  // where the flow raises it over an eaten ball
+  g.Frames(30);
 
-  const auto [hole1, strip1] = Seen(g, strip);
+  const Counts with = Seen(g, strip, points);
   ShowAll(runner, false);
-  const auto [hole0, strip0] = Seen(g, strip);
-  ASSERT_GT(hole0, 300) << "the hole is in the picture at all";
-  ASSERT_GT(strip0, 1000) << "the track ahead is in the picture at all";
-  EXPECT_GE(2 * hole1, hole0) << hole1 << " of " << hole0 << " hole pixels show";
-  EXPECT_GE(2 * strip1, strip0) << strip1 << " of " << strip0 << " pixels of the track ahead show";
+  const Counts without = Seen(g, strip, points);
+  ASSERT_GT(without.hole, 300) << "the hole is in the picture at all";
+  ASSERT_GT(without.ahead, 1000) << "the track ahead is in the picture at all";
+  ASSERT_GT(without.label, 300) << "the label is in the picture at all";
+  EXPECT_GE(2 * with.hole, without.hole) << with.hole << " of " << without.hole << " hole pixels show";
+  EXPECT_GE(2 * with.ahead, without.ahead) << with.ahead << " of " << without.ahead << " pixels of the track ahead show";
+  EXPECT_GE(2 * with.label, without.label) << with.label << " of " << without.label << " pixels of the \"+10\" show";
 }
 
 constexpr int kW = 540, kH16 = 960, kH20 = 1200;
