@@ -29,10 +29,11 @@ const bd::ClassInfo& SeeThroughStack::Info() {
   return info;
 }
 
-bool SeeThroughStack::Crosses(const bd::Mat4& toWorld, bd::Vec3 eye, bd::Vec3 target) {
-  const bd::Mat4 toLocal = toWorld.AffineInverse();
-  const bd::Vec3 a = toLocal.TransformPoint(eye);
-  const bd::Vec3 d = toLocal.TransformPoint(target) - a;
+namespace {
+/// Whether the segment from `a` to `b` passes through the box from (-0.5, -0.5, -0.5) to
+/// (0.5, 0.5, 0.5).
+bool CrossesUnitBox(bd::Vec3 a, bd::Vec3 b) {
+  const bd::Vec3 d = b - a;
   float in = 0, out = 1;  // the part of the segment inside every slab so far
   const float from[3] = {a.x, a.y, a.z};
   const float along[3] = {d.x, d.y, d.z};
@@ -50,25 +51,59 @@ bool SeeThroughStack::Crosses(const bd::Mat4& toWorld, bd::Vec3 eye, bd::Vec3 ta
   }
   return true;
 }
+}  // namespace
 
-std::vector<bd::Vec3> SeeThroughStack::Sightlines() const {
+bool SeeThroughStack::Crosses(const bd::Mat4& toWorld, bd::Vec3 eye, bd::Vec3 target) {
+  const bd::Mat4 toLocal = toWorld.AffineInverse();
+  return CrossesUnitBox(toLocal.TransformPoint(eye), toLocal.TransformPoint(target));
+}
+
+SeeThroughStack::Sight SeeThroughStack::Sightlines(bd::Vec3 eye) const {
   const bd::SceneObject& h = *hole;
   const bd::Vec3 c = h.position();
   const float r = 0.5f * std::abs(h.lossyScale().x);
   const float reach = r + std::max(ahead, 0.0f);
-  std::vector<bd::Vec3> points;
+  Sight sight{eye, {}, {}};
   const int steps = int(std::ceil((r + reach) / kSpacing));
   for (int i = 0; i <= steps; ++i) {
     const float z = c.z - r + (r + reach) * float(i) / float(std::max(steps, 1));
-    for (const float x : {-r, 0.0f, r}) points.push_back({c.x + x, c.y, z});
+    for (const float x : {-r, 0.0f, r}) sight.targets.push_back({c.x + x, c.y, z});
   }
-  return points;
+  // The sightlines fill the wedge from the eye to that stretch: four sides through the eye and
+  // the stretch's edges, and the track under it. A mesh wholly outside one of them is clear.
+  const bd::Vec3 corner[4] = {{c.x - r, c.y, c.z - r}, {c.x + r, c.y, c.z - r}, {c.x + r, c.y, c.z + reach},
+                              {c.x - r, c.y, c.z + reach}};
+  const bd::Vec3 inside = (eye + (corner[0] + corner[2]) * 0.5f * 4) * 0.2f;
+  const auto add = [&](bd::Vec3 at, bd::Vec3 normal) {
+    sight.sides.push_back({at, normal.Dot(inside - at) < 0 ? normal * -1 : normal});
+  };
+  for (int i = 0; i < 4; ++i) {
+    const bd::Vec3 p = corner[i], q = corner[(i + 1) % 4];
+    add(p, (q - p).Cross(eye - p));
+  }
+  add(corner[0], {0, 1, 0});
+  return sight;
 }
 
-bool SeeThroughStack::Covers(bd::SceneObject& drawn, bd::Vec3 eye, const std::vector<bd::Vec3>& targets) const {
+bool SeeThroughStack::Covers(bd::SceneObject& drawn, const Sight& sight) {
   const bd::Mat4& toWorld = drawn.LocalToWorld();
-  return std::any_of(targets.begin(), targets.end(),
-                     [&](const bd::Vec3& p) { return Crosses(toWorld, eye, p); });
+  // The mesh's bounds in the world: its centre and half its reach along each world axis.
+  const bd::Vec3 centre = toWorld.Translation();
+  bd::Vec3 half;
+  for (int col = 0; col < 3; ++col) {
+    half.x += 0.5f * std::abs(toWorld.m[col][0]);
+    half.y += 0.5f * std::abs(toWorld.m[col][1]);
+    half.z += 0.5f * std::abs(toWorld.m[col][2]);
+  }
+  for (const Side& s : sight.sides) {
+    const bd::Vec3 n = s.normal;
+    const float reach = std::abs(n.x) * half.x + std::abs(n.y) * half.y + std::abs(n.z) * half.z;
+    if (n.Dot(centre - s.at) + reach < 0) return false;
+  }
+  const bd::Mat4 toLocal = toWorld.AffineInverse();
+  const bd::Vec3 a = toLocal.TransformPoint(sight.eye);
+  return std::any_of(sight.targets.begin(), sight.targets.end(),
+                     [&](const bd::Vec3& p) { return CrossesUnitBox(a, toLocal.TransformPoint(p)); });
 }
 
 void SeeThroughStack::SetAlpha(bd::Renderer& r, float alpha) {
@@ -79,10 +114,10 @@ void SeeThroughStack::SetAlpha(bd::Renderer& r, float alpha) {
 }
 
 void SeeThroughStack::Fade(bd::SceneObject& drawn, bool covers, float dt) {
-  auto it = std::find_if(faded_.begin(), faded_.end(), [&](const Faded& f) { return f.object.Get() == &drawn; });
+  auto it = std::find_if(faded_.begin(), faded_.end(), [&](const Faded& f) { return f.drawn == &drawn; });
   if (it == faded_.end()) {
     if (!covers) return;
-    faded_.push_back({&drawn, drawn.Get<bd::Renderer>().material().color().a, 1});
+    faded_.push_back({&drawn, &drawn, drawn.Get<bd::Renderer>().material().color().a, 1});
     it = faded_.end() - 1;
   }
   const float low = std::clamp(opacity, 0.0f, 1.0f);
@@ -93,9 +128,10 @@ void SeeThroughStack::Fade(bd::SceneObject& drawn, bool covers, float dt) {
 }
 
 void SeeThroughStack::Frame() {
-  const bd::Vec3 eye = object().position();
-  const std::vector<bd::Vec3> targets = Sightlines();
+  const Sight sight = Sightlines(object().position());
   const float dt = time().deltaTime();
+  // Cubes destroyed since the last frame (an obstacle took them) are forgotten.
+  std::erase_if(faded_, [](Faded& f) { return (f.drawn = f.object.Get()) == nullptr; });
   seen_.clear();
   for (bd::SceneObject* cube : scene().FindAllWithTag(tag)) {
     if (const auto* body = cube->TryGet<bd::RigidBody>(); body && !body->isKinematic) continue;
@@ -106,17 +142,13 @@ void SeeThroughStack::Frame() {
       if (!part->CompareTag(tag) && part->TryGet<bd::Renderer>()) seen_.push_back(part);
     }
   }
-  for (bd::SceneObject* drawn : seen_) Fade(*drawn, Covers(*drawn, eye, targets), dt);
-  // Cubes that left the stack, or the scene, since they were faded.
-  for (auto it = faded_.begin(); it != faded_.end();) {
-    bd::SceneObject* o = it->object.Get();
-    if (o && std::find(seen_.begin(), seen_.end(), o) != seen_.end()) {
-      ++it;
-      continue;
-    }
-    if (o) SetAlpha(o->Get<bd::Renderer>(), it->fullAlpha);
-    it = faded_.erase(it);
-  }
+  for (bd::SceneObject* drawn : seen_) Fade(*drawn, Covers(*drawn, sight), dt);
+  // Cubes that left the stack since they were faded.
+  std::erase_if(faded_, [&](const Faded& f) {
+    if (std::find(seen_.begin(), seen_.end(), f.drawn) != seen_.end()) return false;
+    SetAlpha(f.drawn->Get<bd::Renderer>(), f.fullAlpha);
+    return true;
+  });
 }
 
 void SeeThroughStack::Disabled() {

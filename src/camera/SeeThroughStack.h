@@ -43,12 +43,23 @@ class SeeThroughStack : public bd::Behaviour {
  private:
   struct Faded {
     bd::ObjectRef object;  ///< the object whose renderer is faded
+    bd::SceneObject* drawn;  ///< the same, as found at the start of this frame
     float fullAlpha;       ///< its colour's alpha before the fade
     float shown;           ///< 1 (as drawn normally) down to `opacity`
   };
-  /// The points on the track the camera must see: the hole's disc and the stretch ahead of it.
-  std::vector<bd::Vec3> Sightlines() const;
-  bool Covers(bd::SceneObject& drawn, bd::Vec3 eye, const std::vector<bd::Vec3>& targets) const;
+  /// A half-space, inside where Dot(normal, p - at) >= 0.
+  struct Side {
+    bd::Vec3 at, normal;
+  };
+  /// What the camera must see, seen from `eye`: the points on the track the sightlines end at
+  /// (the hole's disc and the stretch ahead of it), and the sides of the wedge they fill.
+  struct Sight {
+    bd::Vec3 eye;
+    std::vector<bd::Vec3> targets;
+    std::vector<Side> sides;
+  };
+  Sight Sightlines(bd::Vec3 eye) const;
+  static bool Covers(bd::SceneObject& drawn, const Sight& sight);
   void Fade(bd::SceneObject& drawn, bool covers, float dt);
   static void SetAlpha(bd::Renderer& r, float alpha);
 
