@@ -33,7 +33,7 @@ class SeeThroughStack : public bd::Behaviour {
   bd::ObjectRef hole;           ///< the hole whose sightlines are kept clear
   std::string tag = "Respawn";  ///< what a stacked cube is tagged
   float ahead = 4;              ///< units of track past the hole's far edge kept in sight
-  float opacity = 0.3f;         ///< how much of a cube still shows while it covers the hole
+  float opacity = 0.1f;         ///< how much of a cube still shows while it covers the hole
   float fadeTime = 0.15f;       ///< seconds a cube takes to fade out or back
 
   /// Whether the segment from `eye` to `target` passes through the unit box of an object drawn
