@@ -3,6 +3,7 @@
 #include "camera/Camera2.h"
 #include "camera/FixCam.h"
 #include "camera/FixCam2.h"
+#include "camera/SeeThroughStack.h"
 #include "camera/camera.h"
 #include "camera/changeCamera.h"
 #include "level/ChangeColorCube.h"
@@ -111,6 +112,7 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(FixCam::Info());
   registry.Add(FixCam2::Info());
   registry.Add(changeCamera::Info());
+  registry.Add(SeeThroughStack::Info());
 
   // Props
   registry.Add(AnimationScript::Info());
