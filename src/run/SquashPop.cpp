@@ -20,9 +20,13 @@ const bd::ClassInfo& SquashPop::Info() {
   return info;
 }
 
+void SquashPop::Created() {
+  if (target.WasSet() && !target.Get()) return;  // reported where the squash is played
+  rest_ = Target().localScale();
+}
+
 void SquashPop::Pop() {
   if (playing < 0) {
-    rest_ = Target().localScale();
     playing = 0;
   } else if (playing > time / 2) {
     // A pickup while the squash springs back squashes again from where it is, without a jump;

@@ -18,6 +18,10 @@ TEST(SquashPopTest, APickupSquashesTheStackWithoutBendingIt) {
   s.LoadLevel();
   bd::Scene& scene = s.scene();
   s.Object("StarterCubes").SetActive(false);
+  // The run has just begun: the first pickups come while the menu's large pose of the runner is
+  // still settling back to its own size, and the model must end at that size all the same.
+  s.Call("RunFlow", "SendEvent", std::string("go"));
+  s.Frames(5);
   bd::SceneObject& stack = s.Object("Runner/StackPosition");
   bd::SceneObject& model = s.Object("Runner/Model");
   float widest = 1, flattest = 1;
