@@ -1,6 +1,7 @@
 #include "game/GameClasses.h"
 
 #include "camera/Camera2.h"
+#include "camera/FinishCamera.h"
 #include "camera/FixCam.h"
 #include "camera/FixCam2.h"
 #include "camera/camera.h"
@@ -42,6 +43,7 @@
 #include "props/scieRotate.h"
 #include "score/Bonus2.h"
 #include "score/BonusWord.h"
+#include "score/ConfettiBurst.h"
 #include "score/DiamsPositionVide.h"
 #include "score/LevelProgress.h"
 #include "score/ScoreAll.h"
@@ -51,6 +53,7 @@
 #include "run/MoveToHole.h"
 #include "run/PlayerControllerStackColor.h"
 #include "run/TouchObjectEvent2.h"
+#include "run/ZoneLighter.h"
 #include "run/deleteCube.h"
 #include "run/move.h"
 #include "run/trigger.h"
@@ -91,6 +94,7 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(diamsMove::Info());
   registry.Add(DiamsPositionVide::Info());
   registry.Add(LevelProgress::Info());
+  registry.Add(ConfettiBurst::Info());
 
   // Camera rig
   registry.Add(camera::Info());
@@ -98,6 +102,7 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(FixCam::Info());
   registry.Add(FixCam2::Info());
   registry.Add(changeCamera::Info());
+  registry.Add(FinishCamera::Info());
 
   // Props
   registry.Add(AnimationScript::Info());
@@ -120,6 +125,7 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(HoleSize::Info());
   registry.Add(MoveToHole::Info());
   registry.Add(trigger::Info());
+  registry.Add(ZoneLighter::Info());
 
   // Machine actions
   actions.Add(TouchObjectEvent2::Info());
