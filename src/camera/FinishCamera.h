@@ -22,8 +22,8 @@ class FinishCamera : public bd::Behaviour {
   void PhysicsStep() override;
 
   bd::ObjectRef anchor;
-  bd::Vec3 offset{0, 21, 11};
-  bd::Vec3 angles{40, 0, 0};
+  bd::Vec3 offset{0, 27, 15};
+  bd::Vec3 angles{50, 0, 0};
   float seconds = 1.4f;
   float punch = 0.8f;
   float punchSeconds = 0.2f;

@@ -113,6 +113,7 @@ void ZoneLighter::Light(int zones) {
   }
   pulsed_ = lit - 1;
   pulseLeft_ = pulseSeconds;
+  if (bd::SceneObject* l = zones_[size_t(pulsed_)].label.Get()) l->SetLocalScale({pulse, pulse, pulse});
   Paint(size_t(pulsed_), 1);
 }
 
