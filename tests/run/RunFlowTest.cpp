@@ -245,13 +245,19 @@ std::optional<Plate> PlateOf(const bd::DrawList& list, const bd::CanvasDraw& d) 
   return Plate{{box.x0, box.y0 + r, box.x1, box.y1 - r}, {box.x0 + r, box.y0, box.x1 - r, box.y1}};
 }
 
-TEST(RunFlowTest, FromTheKickToNextNoFinishTextSitsOnARunOutLabel) {
-  // The font the renderer draws with, laid out the same way, on each frame's own draw list. A
-  // text may only meet a zone's label where a solid plate drawn under the text hides the label.
+/// The font the renderer draws with, to lay labels out the same way.
+std::unique_ptr<bd::SdfFont> LoadFont() {
   std::string error;
-  const std::unique_ptr<bd::SdfFont> font =
-      bd::SdfFont::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error);
-  ASSERT_TRUE(font) << error;
+  std::unique_ptr<bd::SdfFont> font = bd::SdfFont::Load("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error);
+  EXPECT_TRUE(font) << error;
+  return font;
+}
+
+TEST(RunFlowTest, FromTheKickToNextNoFinishTextSitsOnARunOutLabel) {
+  // Each frame's own draw list: a text may only meet a zone's label where a solid plate drawn
+  // under the text hides the label.
+  const std::unique_ptr<bd::SdfFont> font = LoadFont();
+  ASSERT_TRUE(font);
   struct Case {
     bd::Screen screen;
     int kickLevel, cubes;
@@ -322,9 +328,38 @@ TEST(RunFlowTest, TheEndScreenGoesOnByNextAloneOnceTheDiamondsAreIn) {
   EXPECT_TRUE(g.Active("Canvas/EndScreen/Next"));
   EXPECT_EQ(g.prefs.GetInt("Diamsus"), int(RunOf(g).GetFloat("diamondsEarned"))) << "committed before NEXT";
   EXPECT_EQ(g.Text("Canvas/EndScreen/EarnedText"), "+" + std::to_string(int(RunOf(g).GetFloat("diamondsEarned"))));
+  {
+    // The band just above NEXT, across the panel, stays empty for the progress toward the next
+    // reward: nothing of the end screen but its shade and panel is drawn there.
+    const std::unique_ptr<bd::SdfFont> font = LoadFont();
+    ASSERT_TRUE(font);
+    bd::DrawListBuilder builder;
+    bd::PoseHistory poses;
+    bd::DrawList list;
+    builder.Build(g.scene(), poses, 0, g.engine().screen(), list);
+    const bd::Vec3 lo = list.canvasProjection.TransformPoint({-480, -360, 0});
+    const bd::Vec3 hi = list.canvasProjection.TransformPoint({480, -260, 0});
+    const ScreenBox band{lo.x, lo.y, hi.x, hi.y};
+    int drawn = 0;
+    for (const bd::CanvasDraw& d : list.canvas) {
+      if (!Under(d.object, "EndScreen") || d.object->name() == "Shade" || d.object->name() == "Panel") continue;
+      ScreenBox box;
+      if (d.text >= 0) {
+        box = BoxOf(*font, list.canvasTexts[size_t(d.text)], list.canvasProjection);
+      } else {
+        for (uint32_t i = d.first; i < d.first + d.count; ++i) {
+          const bd::Vec3 c = list.canvasProjection.TransformPoint({list.canvasPoints[i].x, list.canvasPoints[i].y, 0});
+          box = {std::min(box.x0, c.x), std::min(box.y0, c.y), std::max(box.x1, c.x), std::max(box.y1, c.y)};
+        }
+      }
+      ++drawn;
+      EXPECT_FALSE(box.Overlaps(band)) << d.object->name() << " reaches into the band above NEXT";
+    }
+    EXPECT_GE(drawn, 8) << "the end screen's texts, gem and button were drawn";
+  }
   // Anywhere but NEXT: the panel's title, the score, the band above NEXT, beside NEXT, the
   // screen's corners (the start zone of the run lies under the shade).
-  for (const bd::Vec2 p : {bd::Vec2{0, 560}, bd::Vec2{0, 150}, bd::Vec2{0, -310}, bd::Vec2{-420, -470},
+  for (const bd::Vec2 p : {bd::Vec2{0, 450}, bd::Vec2{0, 70}, bd::Vec2{0, -310}, bd::Vec2{-420, -470},
                            bd::Vec2{420, -470}, bd::Vec2{-520, -940}, bd::Vec2{520, 940}, bd::Vec2{0, 0}}) {
     TapCanvas(g, p);
     EXPECT_EQ(RunOf(g).stateName(), "Won") << "a tap at " << p.x << ", " << p.y;
