@@ -26,9 +26,11 @@ void FinishCamera::Enabled() {
   fromPosition_ = object().position();
   fromRotation_ = object().rotation();
   elapsed = 0;
+  if (!anchor) throw bd::PlatformError::MissingReference("anchor");  // told once; the camera stays
 }
 
 void FinishCamera::PhysicsStep() {
+  if (!anchor) return;
   elapsed += time().deltaTime();
   const float t = seconds > 0 ? std::clamp(elapsed / seconds, 0.0f, 1.0f) : 1;
   const float ease = t * t * (3 - 2 * t);

@@ -57,6 +57,7 @@ void ZoneLighter::Enabled() {
   lit = 0;
   pulsed_ = -1;
   pulseLeft_ = 0;
+  broken_ = false;
 }
 
 void ZoneLighter::FindZones() {
@@ -75,7 +76,14 @@ void ZoneLighter::FindZones() {
 }
 
 void ZoneLighter::Frame() {
-  if (zones_.empty()) FindZones();
+  if (broken_) return;  // told once, when the label showed
+  if (zones_.empty()) {
+    broken_ = true;
+    if (!flow) throw bd::PlatformError::MissingReference("flow");
+    (void)flow->Get<bd::Machine>().GetFloat(variable);  // a misnamed variable is told here, once
+    FindZones();
+    broken_ = false;
+  }
   if (pulseLeft_ > 0) {
     pulseLeft_ = std::max(0.0f, pulseLeft_ - time().deltaTime());
     const float s = 1 + (pulse - 1) * (pulseLeft_ / pulseSeconds);

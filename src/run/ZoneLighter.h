@@ -56,6 +56,7 @@ class ZoneLighter : public bd::Behaviour {
   float segmentZ_ = 0;
   float pulseLeft_ = 0;
   int pulsed_ = -1;  // index of the zone label swelling now
+  bool broken_ = false;  // no flow or no run-out: the error was logged, the label stays idle
 };
 
 }  // namespace game

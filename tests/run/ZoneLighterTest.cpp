@@ -90,5 +90,30 @@ TEST(ZoneLighterTest, AZoneJustReachedFlashesAndItsLabelSwellsThenSettles) {
   EXPECT_NEAR(s.Object("Segment/ZoneLabel1").localScale().x, 1, 1e-4);
 }
 
+TEST(ZoneLighterTest, AMisnamedVariableOrNoRunOutIsToldOnceAndTheLabelStaysIdle) {
+  struct Case {
+    const char* what;
+    std::string from, to;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"variable", "ZoneLighter: {flow: RunFlow,", "ZoneLighter: {flow: RunFlow, variable: kikZ,", "float variable \"kikZ\""},
+      {"run-out", "tag: FinalSegment", "tag: Segment", "object tagged FinalSegment"},
+  };
+  for (const Case& c : cases) {
+    std::string yaml = kRunOut;
+    yaml.replace(yaml.find(c.from), c.from.size(), c.to);
+    bdtest::SceneTestContext s(yaml);
+    s.Object("RunFlow").Get<bd::Machine>().SetFloat("kickZ", 430);
+    s.Steps(30);
+    int told = 0;
+    for (const std::string& line : s.log.lines()) {
+      told += line.starts_with("error in ZoneLighter") && line.find(c.message) != std::string::npos;
+    }
+    EXPECT_EQ(told, 1) << c.what;
+    EXPECT_EQ(s.Get<ZoneLighter>("Mult").lit, 0) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace game
