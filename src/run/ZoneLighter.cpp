@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Time.h"
 #include "platform/machine/Machine.h"
+#include "platform/scene/Engine.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -44,6 +46,8 @@ const bd::ClassInfo& ZoneLighter::Info() {
                                         .Field("glow", &ZoneLighter::glow)
                                         .Field("pulse", &ZoneLighter::pulse)
                                         .Field("pulseSeconds", &ZoneLighter::pulseSeconds)
+                                        .Field("sound", &ZoneLighter::sound)
+                                        .Field("pitchStep", &ZoneLighter::pitchStep)
                                         .ReadOnly("lit", &ZoneLighter::lit)
                                         .Op("HideLabels", &ZoneLighter::HideLabels)
                                         .Build();
@@ -123,6 +127,12 @@ void ZoneLighter::Light(int zones) {
   pulseLeft_ = pulseSeconds;
   if (bd::SceneObject* l = zones_[size_t(pulsed_)].label.Get()) l->SetLocalScale({pulse, pulse, pulse});
   Paint(size_t(pulsed_), 1);
+  // A note per zone, each a little higher: the throw is heard climbing the multiplier.
+  if (!sound.empty() && !bd::PlayNamedSound(engine(), sound, 1 + pitchStep * float(lit - 1))) {
+    const std::string bad = sound;
+    sound.clear();
+    throw bd::PlatformError::MissingReference("sound \"" + bad + "\"");
+  }
 }
 
 void ZoneLighter::Paint(size_t i, float flash) {

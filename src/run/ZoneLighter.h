@@ -13,7 +13,7 @@ namespace game {
 /// label shows, every zone the front cube has reached is lit (its plane back to its own colour
 /// from the shadow the kick puts every zone in, with a white flash as it is reached) and the
 /// label reads that zone's multiplier, popping (its Animator's `pop`) and swelling the zone's own
-/// label each time the front cube enters a new zone. The front cube's reach is the
+/// label, with a note a step higher, each time the front cube enters a new zone. The front cube's reach is the
 /// run's machine variable `variable` on `flow` (the flow measures it every frame of the flight),
 /// so this adds no search of its own. The zones are the children `Zone1`..`ZoneN` and
 /// `ZoneLabel1`..`ZoneLabelN` of the object tagged `segmentTag`, found when the label shows;
@@ -40,6 +40,8 @@ class ZoneLighter : public bd::Behaviour {
   float glow = 0.6f;           ///< share of white in a zone's flash as it is reached
   float pulse = 1.4f;          ///< a newly reached zone's label swells to this scale...
   float pulseSeconds = 0.25f;  ///< ...and settles back in this time
+  std::string sound = "pop";   ///< played as each zone is reached (empty: silent)...
+  float pitchStep = 0.08f;     ///< ...a little higher for each zone further
   int lit = 0;                 ///< zones lit now (0 until a cube reaches zone 1)
 
  private:

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/anim/Animator.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/Sounds.h"
 #include "platform/machine/Machine.h"
 #include "platform/render/Renderer.h"
 #include "run/ZoneLighter.h"
@@ -46,7 +49,12 @@ bd::Rgba ColourOf(bdtest::SceneTestContext& s, const std::string& zone) {
 }
 
 TEST(ZoneLighterTest, TheZonesTheFrontCubeReachedLightUpAndTheMultiplierFollowsLive) {
-  bdtest::SceneTestContext s(kRunOut);
+  bdtest::SceneTestContext s;
+  auto sounds = std::make_unique<bd::AudioSystem>(std::make_shared<const bd::SoundBank>(bd::SoundBank::Build()),
+                                                  nullptr, nullptr, nullptr);
+  const bd::AudioSystem& audio = *sounds;
+  s.engine().AddSystem(std::move(sounds));
+  s.Load(kRunOut);
   bd::Machine& flow = s.Object("RunFlow").Get<bd::Machine>();
   const ZoneLighter& lighter = s.Get<ZoneLighter>("Mult");
   const bd::Animator& pop = s.Get<bd::Animator>("Mult");
@@ -72,6 +80,7 @@ TEST(ZoneLighterTest, TheZonesTheFrontCubeReachedLightUpAndTheMultiplierFollowsL
     EXPECT_NEAR(first.r, zone1.r * k, 1e-3) << "zone 1 at z " << c.kickZ;
     EXPECT_NEAR(first.b, zone1.b * k, 1e-3) << "zone 1 at z " << c.kickZ;
   }
+  EXPECT_EQ(audio.soundsPlayed(), 3) << "a note for each zone reached further, none on the way back";
   s.Call("Mult", "HideLabels");
   s.Steps(1);
   for (const char* label : {"ZoneLabel1", "ZoneLabel2", "ZoneLabel3"}) EXPECT_FALSE(s.Active(label)) << label;
