@@ -17,6 +17,8 @@ namespace game {
 
 namespace {
 
+constexpr int kMaxZones = 100;
+
 bd::SceneObject* ChildNamed(const bd::SceneObject& parent, const std::string& name) {
   for (bd::SceneObject* c : parent.children()) {
     if (c->name() == name) return c;
@@ -62,13 +64,16 @@ void ZoneLighter::Enabled() {
   pulsed_ = -1;
   pulseLeft_ = 0;
   broken_ = false;
+  found_ = false;
 }
 
 void ZoneLighter::FindZones() {
   bd::SceneObject* segment = scene().FindWithTag(segmentTag);
   if (!segment) throw bd::PlatformError::MissingReference("object tagged " + segmentTag);
   segmentZ_ = segment->position().z;
-  for (int k = 1; k <= count; ++k) {
+  // A run-out has a handful of zones; a wild count in a scene must not stall the kick.
+  const int n = std::clamp(count, 1, kMaxZones);
+  for (int k = 1; k <= n; ++k) {
     Zone z;
     z.plane = ChildNamed(*segment, "Zone" + std::to_string(k));
     z.label = ChildNamed(*segment, "ZoneLabel" + std::to_string(k));
@@ -77,11 +82,12 @@ void ZoneLighter::FindZones() {
   }
   for (size_t i = 0; i < zones_.size(); ++i) Paint(i, 0);
   if (bd::Label* l = object().TryGet<bd::Label>()) l->text = Formatted(format, 1);
+  found_ = true;
 }
 
 void ZoneLighter::Frame() {
   if (broken_) return;  // told once, when the label showed
-  if (zones_.empty()) {
+  if (!found_) {
     broken_ = true;
     if (!flow) throw bd::PlatformError::MissingReference("flow");
     (void)flow->Get<bd::Machine>().GetFloat(variable);  // a misnamed variable is told here, once
@@ -108,7 +114,8 @@ void ZoneLighter::HideLabels() {
 int ZoneLighter::ZoneAt(float z) const {
   const float into = z - segmentZ_ - start;
   if (into < 0) return 0;
-  return std::min(count, int(std::floor(into / length)) + 1);
+  if (length <= 0) return int(zones_.size());
+  return int(std::min<float>(float(zones_.size()), std::floor(into / length) + 1));
 }
 
 void ZoneLighter::Light(int zones) {

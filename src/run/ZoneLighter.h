@@ -34,7 +34,7 @@ class ZoneLighter : public bd::Behaviour {
   std::string segmentTag = "FinalSegment";
   float start = 27;     ///< segment-local z where zone 1 begins
   float length = 2.5f;  ///< of each zone along z
-  int count = 10;
+  int count = 10;  ///< zones (1..100)
   std::string format = "x{}";
   float dim = 0.45f;           ///< brightness of a zone not reached yet
   float glow = 0.6f;           ///< share of white in a zone's flash as it is reached
@@ -58,6 +58,7 @@ class ZoneLighter : public bd::Behaviour {
   float segmentZ_ = 0;
   float pulseLeft_ = 0;
   int pulsed_ = -1;  // index of the zone label swelling now
+  bool found_ = false;   // the zones were looked up since the label showed
   bool broken_ = false;  // no flow or no run-out: the error was logged, the label stays idle
 };
 
