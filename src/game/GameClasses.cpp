@@ -1,6 +1,7 @@
 #include "game/GameClasses.h"
 
 #include "camera/Camera2.h"
+#include "camera/FinishCamera.h"
 #include "camera/FixCam.h"
 #include "camera/FixCam2.h"
 #include "camera/SeeThroughStack.h"
@@ -47,6 +48,7 @@
 #include "props/scieRotate.h"
 #include "score/Bonus2.h"
 #include "score/BonusWord.h"
+#include "score/ConfettiBurst.h"
 #include "score/DiamsPositionVide.h"
 #include "score/LevelProgress.h"
 #include "score/ScoreAll.h"
@@ -60,6 +62,7 @@
 #include "run/PlayerControllerStackColor.h"
 #include "run/SquashPop.h"
 #include "run/TouchObjectEvent2.h"
+#include "run/ZoneLighter.h"
 #include "run/deleteCube.h"
 #include "run/move.h"
 #include "run/trigger.h"
@@ -105,6 +108,7 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(DiamsPositionVide::Info());
   registry.Add(LevelProgress::Info());
   registry.Add(ScreenPop::Info());
+  registry.Add(ConfettiBurst::Info());
 
   // Camera rig
   registry.Add(camera::Info());
@@ -113,6 +117,7 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(FixCam2::Info());
   registry.Add(changeCamera::Info());
   registry.Add(SeeThroughStack::Info());
+  registry.Add(FinishCamera::Info());
 
   // Props
   registry.Add(AnimationScript::Info());
@@ -137,6 +142,7 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(trigger::Info());
   registry.Add(SquashPop::Info());
   registry.Add(ObstacleSpacing::Info());
+  registry.Add(ZoneLighter::Info());
 
   // Machine actions
   actions.Add(TouchObjectEvent2::Info());
