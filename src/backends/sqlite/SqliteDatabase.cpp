@@ -63,12 +63,15 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::OpenForReading(const std::string
   std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(uri, Mode::ReadOnly));
   db->path_ = path;
   db->SetBusyTimeout(3000);
-  const std::string problem = db->IntegrityProblem();
-  if (problem != "ok") {
-    const bool notADb = db->ErrorCode() == SQLITE_NOTADB;
-    throw SqliteError("\"" + path + "\" " + (notADb ? "is not a database" : "is damaged") + ": " + problem,
-                      SQLITE_CORRUPT);
+  std::string problem;
+  try {
+    problem = db->QueryText("PRAGMA integrity_check(1)");
+  } catch (const SqliteError& e) {
+    if (e.code() == SQLITE_NOTADB) throw SqliteError("\"" + path + "\" is not a database", SQLITE_NOTADB);
+    problem = db->ErrorMessage();
+    if (!e.damaged()) throw SqliteError("cannot read \"" + path + "\": " + problem, e.code());
   }
+  if (problem != "ok") throw SqliteError("\"" + path + "\" is damaged: " + problem, SQLITE_CORRUPT);
   return db;
 }
 
