@@ -185,7 +185,7 @@ int RunGame(const AppOptions& options) {
     if (lock == DataDirLock::Outcome::HeldByAnother) {
       Log::Write("burrowdash: another game is playing on \"" + dataDir + "\" (" + why +
                  "); this one plays read-only and stores nothing");
-      Notice::Post("Burrowdash is already running: progress in this window is not saved");
+      Notice::Post("Open in another window: progress not saved");
       prefs = OpenPrefsAsGuest(dataDir + "/prefs.db");
       analytics = std::make_unique<MemoryAnalytics>();
     } else {

@@ -95,7 +95,7 @@ TEST(TwoGamesTest, ASecondGameOnTheSameDataPlaysReadOnlyAndUndoesNothing) {
   EXPECT_EQ(second.status, 0) << second.out;
   const std::vector<std::string> lines = second.Lines();
   ASSERT_EQ(lines.size(), 2u) << second.out;
-  EXPECT_EQ(lines[0], "Burrowdash is already running: progress in this window is not saved");
+  EXPECT_EQ(lines[0], "Open in another window: progress not saved");
   EXPECT_EQ(lines[1], "{\"Diamsus\":800,\"Kicklvl\":2,\"SkinsChoose\":1}") << "played with the player's progress";
   EXPECT_NE(Slurp(data + "/second.log").find("this one plays read-only and stores nothing"), std::string::npos);
   EXPECT_EQ(SavedLevel(data), 1);
