@@ -100,11 +100,11 @@ DataDirLock::Outcome DataDirLock::TryAcquire(const std::string& dir, std::unique
                                              std::string& why) {
 #ifdef __EMSCRIPTEN__
   // One process per page: the page itself keeps its tabs from writing over each other.
+  (void)dir;
   (void)why;
   lock.reset(new DataDirLock(-1));
-  (void)dir;
   return Outcome::Held;
-#endif
+#else
   const std::string path = dir + "/" + kFileName;
   // O_NOFOLLOW: a link planted in the lock file's place is not followed to somewhere else.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
@@ -135,6 +135,7 @@ DataDirLock::Outcome DataDirLock::TryAcquire(const std::string& dir, std::unique
   }
   lock.reset(new DataDirLock(fd));
   return Outcome::Held;
+#endif
 }
 
 DataDirLock::~DataDirLock() {
