@@ -137,6 +137,10 @@ void SqlitePrefs::Begin() {
   // no other connection can change it before the new value is written (a read-modify-write).
   // Without it (a read-only store, a lock held too long) the writes still go together.
   inDbTransaction_ = !db_.readOnly() && Step(begin_);
+  if (!inDbTransaction_ && !db_.readOnly()) {
+    Log::Write("prefs: cannot lock \"" + db_.path() + "\" for a change: " + db_.ErrorMessage() +
+               " (its writes still go together)");
+  }
 }
 
 bool SqlitePrefs::Commit() {
