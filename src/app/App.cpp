@@ -32,6 +32,7 @@
 #include "platform/input/TouchSink.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/DataDir.h"
+#include "platform/storage/Files.h"
 #ifdef __EMSCRIPTEN__
 #include "app/web/WebPlay.h"
 #endif
@@ -54,15 +55,17 @@ std::string DefaultScenePath() {
   return (fs::path(BURROWDASH_SOURCE_DIR) / relative).string();
 }
 
+// The tools read the stores as they are, whether or not a game is playing on them: nothing is
+// created, converted or repaired (the game's next start does that), and anything wrong with a
+// file is told with exit status 1.
 int PrintPrefs(const std::string& dataDirArg) {
   const std::string path = ResolveDataDir(dataDirArg) + "/prefs.db";
   nlohmann::json j = nlohmann::json::object();
-  // Reading must not create the store.
-  if (fs::exists(path)) {
+  if (KindOf(path) != FileKind::Missing) {
     try {
-      for (const auto& [k, v] : SqlitePrefs::Open(path)->All()) j[k] = v;
-    } catch (const StorageError& e) {
-      std::cerr << e.what() << '\n';
+      for (const auto& [k, v] : SqlitePrefs::ReadOnlyAll(path)) j[k] = v;
+    } catch (const std::exception& e) {
+      std::cerr << "burrowdash prefs: " << e.what() << '\n';
       return 1;
     }
   }
@@ -72,7 +75,14 @@ int PrintPrefs(const std::string& dataDirArg) {
 
 int PrintEvents(const std::string& dataDirArg) {
   const std::string path = ResolveDataDir(dataDirArg) + "/analytics.db";
-  for (const ProgressionEvent& e : SqliteAnalytics::ReadAll(path)) {
+  std::vector<ProgressionEvent> events;
+  try {
+    events = SqliteAnalytics::ReadAll(path);
+  } catch (const std::exception& e) {
+    std::cerr << "burrowdash events: " << e.what() << '\n';
+    return 1;
+  }
+  for (const ProgressionEvent& e : events) {
     nlohmann::json j;
     j["time"] = e.time;
     j["session"] = e.session;
@@ -122,6 +132,7 @@ void PlayInWindow(Engine& engine, Autoplay* bot) {
 struct RunningGame {
   SceneRegistry registry;
   SceneLoadResult scene;
+  std::unique_ptr<DataDirLock> lock;  // let go last, after the stores are closed
   std::unique_ptr<Prefs> prefs;
   std::unique_ptr<Analytics> analytics;
   std::string dataDir;
@@ -166,8 +177,22 @@ int RunGame(const AppOptions& options) {
   dataDir = ResolveDataDir(options.dataDir);
   try {
     EnsureDirectory(dataDir);
-    prefs = OpenPrefsRecovering(dataDir + "/prefs.db");
-    analytics = OpenAnalyticsRecovering(dataDir + "/analytics.db", BURROWDASH_VERSION);
+    // One writer per data directory: a second game on the same data would undo the first's
+    // progress with its own older view of it, so it plays on a copy and stores nothing. Before
+    // any recovery, so that two starts never both repair (and both reset) a damaged store.
+    std::string why;
+    const DataDirLock::Outcome lock = DataDirLock::TryAcquire(dataDir, game->lock, why);
+    if (lock == DataDirLock::Outcome::HeldByAnother) {
+      Log::Write("burrowdash: another game is playing on \"" + dataDir + "\" (" + why +
+                 "); this one plays read-only and stores nothing");
+      Notice::Post("Open in another window: progress not saved");
+      prefs = OpenPrefsAsGuest(dataDir + "/prefs.db");
+      analytics = std::make_unique<MemoryAnalytics>();
+    } else {
+      if (lock == DataDirLock::Outcome::Unavailable) Log::Write("burrowdash: no lock on the data directory: " + why);
+      prefs = OpenPrefsRecovering(dataDir + "/prefs.db");
+      analytics = OpenAnalyticsRecovering(dataDir + "/analytics.db", BURROWDASH_VERSION);
+    }
   } catch (const StorageError& e) {
     Log::Write(std::string("burrowdash: ") + e.what() + "; this run's progress is kept in memory");
     Notice::Post("Progress can't be saved: the data folder cannot be made");

@@ -153,7 +153,10 @@ void GameStatus::LoadPrefs() {
 
 void GameStatus::GAStart() { Progression(bd::ProgressionStatus::Start, std::nullopt); }
 void GameStatus::GAFail() { Progression(bd::ProgressionStatus::Fail, std::nullopt); }
-void GameStatus::GAComplete(int Score) { Progression(bd::ProgressionStatus::Complete, Score); }
+void GameStatus::GAComplete(int Score) {
+  completedLevel_ = levelPlayer::thelevel;
+  Progression(bd::ProgressionStatus::Complete, Score);
+}
 
 void GameStatus::Progression(bd::ProgressionStatus status, std::optional<int> score) {
   TheLevelMan = levelPlayer::thelevel;
@@ -184,6 +187,9 @@ void GameStatus::CheckDiamsMinus() {
 
 void GameStatus::SaveKicklvl() {
   bd::Prefs& prefs = engine().prefs();
+  // Decided and written under the store's write lock: the purchase reads the stored balance and
+  // level (not what this scene saw earlier), and stores both or neither.
+  bd::PrefsTransaction purchase(prefs);
   Diamsus = prefs.GetInt("Diamsus");
   Kicklvl = prefs.GetInt("Kicklvl");
   LvlMax();
@@ -191,7 +197,6 @@ void GameStatus::SaveKicklvl() {
   // HowMuchKick is still the price Pallier set for the current level.
   if (Diamsus >= HowMuchKick && Kicklvl <= 9) {
     // The level and the balance are stored as one: a kill between them leaves both old or both new.
-    bd::PrefsTransaction purchase(prefs);
     ++Kicklvl;
     prefs.SetInt("Kicklvl", Kicklvl);  // the level is stored before the balance
     KickString = "LVL " + std::to_string(Kicklvl);
@@ -254,10 +259,13 @@ void GameStatus::BuyNewSkin() {
 
 void GameStatus::BuySkin(const char* key) {
   // The flag field stays as it was until LoadPrefs reads the store again. The skin and the
-  // balance are stored as one: a kill between them leaves both old or both new.
+  // balance are stored as one: a kill between them leaves both old or both new. The price comes
+  // off the stored balance, read under the store's write lock, not off the one shown since the
+  // shop last refreshed.
   bd::Prefs& prefs = engine().prefs();
   bd::PrefsTransaction purchase(prefs);
   prefs.SetInt(key, 1);
+  Diamsus = prefs.GetInt("Diamsus");
   Diamsus -= HowMuch;
   Save(Diamsus);
   if (purchase.Commit()) prefs.Backup();

@@ -60,6 +60,10 @@ class GameStatus : public bd::Behaviour {
   static GameStatus* instance;
   static int TheLevelMan;
 
+  /// The level this scene reported complete (GAComplete), if it did: the diamond counter's
+  /// commit then also owes the player the next level (see ScoreDiams::SaveDiams).
+  std::optional<int> completedLevel() const { return completedLevel_; }
+
   int Diamsus = 0;
   int Kicklvl = 1;
   int SkinsChoose = 1;
@@ -91,6 +95,7 @@ class GameStatus : public bd::Behaviour {
   bd::ComponentRef<bd::Label> KickTextMeshgris;
 
  private:
+  std::optional<int> completedLevel_;
   struct Skin;
   static const Skin kSkins[9];
 

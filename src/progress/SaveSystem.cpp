@@ -35,6 +35,18 @@ void SaveSystem::Started() {
   } else {
     LoadData();
   }
+  // A level end stores the diamonds, then the level. A game stopped between the two left the
+  // level owed in the diamonds' commit: it is stored now, before the level is played again.
+  bd::Prefs& prefs = engine().prefs();
+  if (const std::optional<int> owed = prefs.Pending(kPendingLevel)) {
+    if (!myPlayer || myPlayer->level() < *owed) {
+      bd::Log::Write("save: level " + std::to_string(*owed) +
+                     " was paid for before the game stopped; the save file holds it now");
+      SaveData(*owed);
+      myPlayer = Player(*owed);
+    }
+    if (!unsavedLevel) prefs.SetPending(kPendingLevel, std::nullopt);
+  }
   if (!myPlayer) {
     SaveData(1);
     return;
@@ -57,7 +69,23 @@ void SaveSystem::LoadData() {
   }
 }
 
+std::optional<int> SaveSystem::StoredLevel() const {
+  if (unsavedLevel) return unsavedLevel;
+  try {
+    const bd::ReadResult file = bd::ReadFileHead(FilePath(), kMaxSaveFileBytes);
+    if (file.status != bd::ReadStatus::Ok) return std::nullopt;
+    if (std::optional<Player> p = DecodePlayer(file.bytes)) return p->level();
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
 void SaveSystem::SaveData(int i) {
+  // A game playing on another one's data stores nothing: the level goes on in memory only.
+  if (engine().prefs().guest()) {
+    unsavedLevel = i;
+    return;
+  }
   int error = 0;
   bool saved = false;
   try {

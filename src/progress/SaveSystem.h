@@ -19,6 +19,13 @@ class SaveSystem : public bd::Behaviour {
 
   void LoadData();
   void SaveData(int i);
+  /// The level stored now (or kept to be stored): the save file's record read afresh, none when
+  /// it holds none.
+  std::optional<int> StoredLevel() const;
+
+  /// What the preference store owes the save file: the next level of a level end whose diamonds
+  /// were committed (Prefs::Pending), cleared once the save file holds it.
+  static constexpr const char* kPendingLevel = "Level";
 
   /// The level taken from the file; process-wide, and a scene restart does not reset it.
   static int whatIsYourLevel;

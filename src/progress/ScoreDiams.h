@@ -7,7 +7,10 @@
 namespace game {
 
 /// The on-screen diamond counter: the scene adds to it during a run and commits it to the
-/// balance with SaveDiams. It starts from the balance each time it is enabled.
+/// balance with SaveDiams. It starts from the balance each time it is enabled. It saturates at
+/// the int range instead of wrapping. The commit adds what the counter gained since it was set
+/// to the balance stored at the commit, so diamonds stored meanwhile (by a purchase, another
+/// run) are kept; with nothing stored meanwhile that is the counter itself.
 class ScoreDiams : public bd::Behaviour {
   BD_COMPONENT(ScoreDiams)
 
@@ -27,6 +30,8 @@ class ScoreDiams : public bd::Behaviour {
  private:
   void TakeBalance();
   void Show();
+  // The stored balance when `i` was last set from it: i - taken_ is what the run earned.
+  int taken_ = 0;
 };
 
 }  // namespace game

@@ -1,8 +1,10 @@
 #include "progress/levelPlayer.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 #include "progress/SaveSystem.h"
 
@@ -43,8 +45,18 @@ void levelPlayer::Started() {
 }
 
 void levelPlayer::saveLevelPlusUn() {
-  // The new level takes effect at the next start of the scene, when the file is read again.
-  object().Get<SaveSystem>().SaveData(thelevelPlusUn);
+  // The new level takes effect at the next start of the scene, when the file is read again. It
+  // is the level after the one just won, or the stored one if that is already further: winning
+  // an old level again never takes the player back.
+  SaveSystem& save = object().Get<SaveSystem>();
+  int next = thelevelPlusUn;
+  if (const std::optional<int> stored = save.StoredLevel()) next = std::max(next, *stored);
+  save.SaveData(next);
+  // Stored: the level the diamonds' commit owed is paid.
+  bd::Prefs& prefs = engine().prefs();
+  if (!SaveSystem::unsavedLevel && prefs.Pending(SaveSystem::kPendingLevel)) {
+    prefs.SetPending(SaveSystem::kPendingLevel, std::nullopt);
+  }
 }
 
 void levelPlayer::PaintLevel(bd::Rgba levelcolor) {

@@ -127,8 +127,13 @@ std::vector<ProgressionEvent> SqliteAnalytics::ReadAll(const std::string& path) 
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return {};
 
-  SqliteDatabase db(path, SqliteDatabase::Mode::ReadOnly);
-  db.SetBusyTimeout(3000);
+  // Read without writing a byte: a damaged, empty or foreign outbox is told, never changed.
+  auto opened = SqliteDatabase::OpenForReading(path);
+  SqliteDatabase& db = *opened;
+  sqlite3_stmt* probe = nullptr;
+  const bool isOutbox = sqlite3_prepare_v2(db.get(), "SELECT id FROM outbox", -1, &probe, nullptr) == SQLITE_OK;
+  sqlite3_finalize(probe);
+  if (!isOutbox) throw SqliteError("\"" + path + "\" is not an analytics outbox: " + db.ErrorMessage(), SQLITE_NOTADB);
   SqliteStatement select(
       db, "SELECT time, session, build, status, progression, score FROM outbox ORDER BY id");
   std::vector<ProgressionEvent> events;

@@ -26,7 +26,8 @@ class SqliteAnalytics : public Analytics {
                                                int maxEvents = kMaxEvents);
 
   /// Every event in the outbox at `path`, oldest first; empty (and nothing created) when the file
-  /// does not exist. Throws StorageError naming the path when it cannot be read.
+  /// does not exist. Nothing is written to it or beside it. Throws StorageError naming the path
+  /// when it cannot be read: not a file, empty, not an outbox, damaged.
   static std::vector<ProgressionEvent> ReadAll(const std::string& path);
 
   void Initialize() override { initialized_ = true; }

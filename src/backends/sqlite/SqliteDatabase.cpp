@@ -1,8 +1,10 @@
 #include "backends/sqlite/SqliteDatabase.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "platform/core/Errors.h"
+#include "platform/storage/Files.h"
 
 namespace bd {
 
@@ -21,6 +23,56 @@ SqliteDatabase::SqliteDatabase(const std::string& path, Mode mode)
     db_ = nullptr;
     throw SqliteError("cannot open database \"" + path + "\": " + msg, rc & 0xFF);
   }
+}
+
+namespace {
+
+// A path in an SQLite URI: the characters that would start its query or fragment are escaped.
+std::string UriPath(const std::string& path) {
+  std::string out;
+  for (const char c : path) {
+    if (c == '%') out += "%25";
+    else if (c == '?') out += "%3f";
+    else if (c == '#') out += "%23";
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteDatabase> SqliteDatabase::OpenForReading(const std::string& path) {
+  std::string what;
+  switch (KindOf(path, &what)) {
+    case FileKind::Missing:
+      throw SqliteError("\"" + path + "\" does not exist", SQLITE_CANTOPEN);
+    case FileKind::Regular:
+      break;
+    default:
+      throw SqliteError("\"" + path + "\" is " + what + ", not a store", SQLITE_CANTOPEN);
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && st.st_size == 0) {
+    throw SqliteError("\"" + path + "\" is empty (0 bytes), not a store", SQLITE_NOTADB);
+  }
+  // The log beside it, when it holds anything, is part of the store: read through it (read-only
+  // still needs its index), else the file alone is the whole store.
+  struct stat wal {};
+  const bool walInUse = ::stat((path + "-wal").c_str(), &wal) == 0 && wal.st_size > 0;
+  const std::string uri = "file:" + UriPath(path) + (walInUse ? "?mode=ro" : "?mode=ro&immutable=1");
+  std::unique_ptr<SqliteDatabase> db(new SqliteDatabase(uri, Mode::ReadOnly));
+  db->path_ = path;
+  db->SetBusyTimeout(3000);
+  std::string problem;
+  try {
+    problem = db->QueryText("PRAGMA integrity_check(1)");
+  } catch (const SqliteError& e) {
+    if (e.code() == SQLITE_NOTADB) throw SqliteError("\"" + path + "\" is not a database", SQLITE_NOTADB);
+    problem = db->ErrorMessage();
+    if (!e.damaged()) throw SqliteError("cannot read \"" + path + "\": " + problem, e.code());
+  }
+  if (problem != "ok") throw SqliteError("\"" + path + "\" is damaged: " + problem, SQLITE_CORRUPT);
+  return db;
 }
 
 SqliteDatabase::~SqliteDatabase() {

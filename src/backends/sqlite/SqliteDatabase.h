@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/core/Errors.h"
@@ -29,6 +30,13 @@ class SqliteDatabase {
 
   /// Opens the database at `path`; throws StorageError naming the path when it cannot.
   SqliteDatabase(const std::string& path, Mode mode);
+
+  /// Opens the store at `path` to read it and nothing else: no byte of it or beside it is
+  /// written (read-only, and `immutable` when no write-ahead log holds anything the file lacks,
+  /// so not even a lock file or index appears). Throws SqliteError with a message for the player
+  /// when the file is missing, not a regular file (a FIFO would block the reader), empty, not a
+  /// database or fails its integrity check. path() stays the plain path.
+  static std::unique_ptr<SqliteDatabase> OpenForReading(const std::string& path);
   ~SqliteDatabase();
   SqliteDatabase(const SqliteDatabase&) = delete;
   SqliteDatabase& operator=(const SqliteDatabase&) = delete;

@@ -34,6 +34,7 @@ SqliteDatabase& Configure(SqliteDatabase& db, SqliteDatabase::Mode mode) {
   }
   db.Exec("PRAGMA synchronous=FULL");
   db.Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+  db.Exec("CREATE TABLE IF NOT EXISTS pending(what TEXT PRIMARY KEY, value INTEGER NOT NULL)");
   return db;
 }
 
@@ -78,6 +79,14 @@ SqlitePrefs::SqlitePrefs(const std::string& path, SqliteDatabase::Mode mode)
                : "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
       all_(db_, "SELECT key, value FROM prefs ORDER BY key"),
+      getPending_(db_, mode == SqliteDatabase::Mode::ReadOnly ? "SELECT NULL WHERE ?1 IS NULL"
+                                                              : "SELECT value FROM pending WHERE what = ?1"),
+      setPending_(db_, mode == SqliteDatabase::Mode::ReadOnly
+                           ? "SELECT ?1, ?2"
+                           : "INSERT INTO pending(what, value) VALUES(?1, ?2) "
+                             "ON CONFLICT(what) DO UPDATE SET value = excluded.value"),
+      clearPending_(db_, mode == SqliteDatabase::Mode::ReadOnly ? "SELECT ?1"
+                                                                : "DELETE FROM pending WHERE what = ?1"),
       begin_(db_, "BEGIN IMMEDIATE"),
       commit_(db_, "COMMIT"),
       rollback_(db_, "ROLLBACK") {
@@ -122,17 +131,29 @@ void SqlitePrefs::SetInt(std::string_view key, int value) {
 void SqlitePrefs::Begin() {
   if (depth_++ > 0) return;
   beforeTransaction_ = unsaved_;
+  pendingBeforeTransaction_ = unsavedPending_;
   rollbackAtEnd_ = false;
+  // The write lock from here to the commit: what the transaction reads is the stored value, and
+  // no other connection can change it before the new value is written (a read-modify-write).
+  // Without it (a read-only store, a lock held too long) the writes still go together.
+  inDbTransaction_ = !db_.readOnly() && Step(begin_);
+  if (!inDbTransaction_ && !db_.readOnly()) {
+    Log::Write("prefs: cannot lock \"" + db_.path() + "\" for a change: " + db_.ErrorMessage() +
+               " (its writes still go together)");
+  }
 }
 
 bool SqlitePrefs::Commit() {
   if (depth_ == 0) return Flush();
   if (--depth_ > 0) return true;
   if (rollbackAtEnd_) {
+    EndDbTransaction();
     unsaved_ = std::move(beforeTransaction_);
+    unsavedPending_ = std::move(pendingBeforeTransaction_);
     return false;
   }
   beforeTransaction_.clear();
+  pendingBeforeTransaction_.clear();
   return Flush();
 }
 
@@ -142,25 +163,46 @@ void SqlitePrefs::Rollback() {
     rollbackAtEnd_ = true;
     return;
   }
+  EndDbTransaction();
   unsaved_ = std::move(beforeTransaction_);
+  unsavedPending_ = std::move(pendingBeforeTransaction_);
   beforeTransaction_.clear();
+  pendingBeforeTransaction_.clear();
+}
+
+void SqlitePrefs::EndDbTransaction() {
+  if (inDbTransaction_ && !sqlite3_get_autocommit(db_.get())) Step(rollback_);
+  inDbTransaction_ = false;
 }
 
 bool SqlitePrefs::Flush() {
-  if (unsaved_.empty()) return true;
+  const bool inTransaction = inDbTransaction_;
+  inDbTransaction_ = false;
+  if (unsaved_.empty() && unsavedPending_.empty()) {
+    // A transaction that wrote nothing only gives its lock back.
+    if (inTransaction && !sqlite3_get_autocommit(db_.get())) Step(commit_);
+    return true;
+  }
   bool ok = false;
   if (!db_.readOnly()) {
-    ok = Step(begin_);
+    ok = inTransaction || Step(begin_);
     for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
       SqliteStatement::Use use(set_);
       BindKey(use.get(), it->first);
       sqlite3_bind_int(use.get(), 2, it->second);
       ok = sqlite3_step(use.get()) == SQLITE_DONE;
     }
+    for (auto it = unsavedPending_.begin(); ok && it != unsavedPending_.end(); ++it) {
+      SqliteStatement::Use use(it->second ? setPending_ : clearPending_);
+      BindKey(use.get(), it->first);
+      if (it->second) sqlite3_bind_int(use.get(), 2, *it->second);
+      ok = sqlite3_step(use.get()) == SQLITE_DONE;
+    }
     if (ok) ok = Step(commit_);
   }
   if (ok) {
     unsaved_.clear();
+    unsavedPending_.clear();
     if (troubled_) Log::Write("prefs: \"" + db_.path() + "\" stores again");
     troubled_ = false;
     return true;
@@ -173,11 +215,28 @@ bool SqlitePrefs::Flush() {
   if (!sqlite3_get_autocommit(db_.get())) Step(rollback_);
   std::string keys;
   for (const auto& [k, v] : unsaved_) keys += (keys.empty() ? "" : ", ") + k + "=" + std::to_string(v);
+  for (const auto& [k, v] : unsavedPending_) {
+    keys += (keys.empty() ? "pending " : ", pending ") + k + "=" + (v ? std::to_string(*v) : "none");
+  }
   Log::Write("prefs: cannot write " + keys + " to \"" + db_.path() + "\": " + why +
              " (kept in memory, tried again at the next write)");
   troubled_ = true;
   Notice::Post(CannotSaveNotice(code, file, why));
   return false;
+}
+
+std::optional<int> SqlitePrefs::Pending(std::string_view what) {
+  if (auto it = unsavedPending_.find(what); it != unsavedPending_.end()) return it->second;
+  SqliteStatement::Use use(getPending_);
+  BindKey(use.get(), what);
+  // No table (a store opened read-only that never had one) is nothing pending.
+  if (sqlite3_step(use.get()) != SQLITE_ROW) return std::nullopt;
+  return ClampToInt(sqlite3_column_int64(use.get(), 0));
+}
+
+void SqlitePrefs::SetPending(std::string_view what, std::optional<int> value) {
+  unsavedPending_[std::string(what)] = value;
+  if (depth_ == 0) Flush();
 }
 
 std::map<std::string, int> SqlitePrefs::All() {
@@ -198,9 +257,48 @@ std::map<std::string, int> SqlitePrefs::All() {
   return out;
 }
 
+std::map<std::string, int> SqlitePrefs::ReadOnlyAll(const std::string& path) {
+  auto db = SqliteDatabase::OpenForReading(path);
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db->get(), "SELECT key, value FROM prefs ORDER BY key", -1, &stmt, nullptr) != SQLITE_OK) {
+    const std::string why = db->ErrorMessage();
+    sqlite3_finalize(stmt);
+    throw SqliteError("\"" + path + "\" is not a preference store: " + why, SQLITE_NOTADB);
+  }
+  std::map<std::string, int> out;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    out[std::string(k ? k : "", k ? size_t(sqlite3_column_bytes(stmt, 0)) : 0)] =
+        ClampToInt(sqlite3_column_int64(stmt, 1));
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) db->Fail("cannot read");
+  return out;
+}
+
 void SqlitePrefs::Backup() {
-  if (!unsaved_.empty() || db_.readOnly()) return;
+  if (!unsaved_.empty() || !unsavedPending_.empty() || db_.readOnly()) return;
   const std::string target = BackupPath(db_.path());
+  // Only a store worth restoring replaces the backup: an empty one (a start that lost its
+  // store) or one that fails its check would destroy the progress the backup still holds.
+  std::string refused;
+  if (const std::string problem = IntegrityProblem(); problem != "ok") {
+    refused = "the store fails its integrity check (" + problem + ")";
+  } else if (All().empty()) {
+    refused = "the store holds no progress";
+  } else if (std::string what; KindOf(target, &what) != FileKind::Missing && KindOf(target) != FileKind::Regular) {
+    refused = what + " stands in its place";
+  }
+  if (!refused.empty()) {
+    // Said once per store: a level end after another would repeat it.
+    if (refused != backupRefused_) {
+      Log::Write("prefs: backup \"" + target + "\" not replaced: " + refused);
+    }
+    backupRefused_ = refused;
+    return;
+  }
+  backupRefused_.clear();
   const std::string tmp = target + ".tmp";
   std::remove(tmp.c_str());
   sqlite3* out = nullptr;

@@ -12,10 +12,12 @@
 
 namespace bd {
 
-/// Preferences in an SQLite file, table prefs(key, value). Every SetInt outside a transaction is
-/// its own transaction, committed and synced before it returns; the writes of a transaction
-/// (Begin ... Commit) are committed as one, so a killed process keeps every write it finished
-/// and never half a purchase. Reads and writes never throw. A write that cannot be stored (a
+/// Preferences in an SQLite file, table prefs(key, value), and what is pending beside them in
+/// table pending(what, value). Every SetInt outside a transaction is its own transaction,
+/// committed and synced before it returns; a transaction (Begin ... Commit) holds the store's
+/// write lock from Begin, so what it reads is what is stored and nobody writes in between, and
+/// its writes are committed as one: a killed process keeps every write it finished and never
+/// half a purchase. Reads and writes never throw. A write that cannot be stored (a
 /// full disk, a read-only store) is kept in memory, read back as written, and tried again with
 /// the next write; the first such failure posts a notice to the player.
 class SqlitePrefs : public Prefs {
@@ -34,13 +36,23 @@ class SqlitePrefs : public Prefs {
   bool Commit() override;
   void Rollback() override;
   /// Copies the committed store to BackupPath(path) (written beside it, then renamed into
-  /// place). Skipped while writes wait to be stored: a backup holds only what is on disk.
+  /// place). Skipped while writes wait to be stored: a backup holds only what is on disk; and
+  /// refused (one log line) for a store that fails its integrity check or holds no key, and
+  /// when something other than a file (a directory) stands where the backup goes.
   void Backup() override;
+  std::optional<int> Pending(std::string_view what) override;
+  void SetPending(std::string_view what, std::optional<int> value) override;
+
+  /// Every key and value of the store at `path`, read without writing anything to it or beside
+  /// it (no log mode switched, no table made): for the command-line tools. Throws StorageError
+  /// with a message for the player when the file is missing, not a regular file, empty, not a
+  /// preference store, damaged or unreadable.
+  static std::map<std::string, int> ReadOnlyAll(const std::string& path);
 
   /// "ok" when SQLite's integrity check passes.
   std::string IntegrityProblem() { return db_.IntegrityProblem(); }
   /// Writes that are not on disk yet (failed, or inside an open transaction).
-  size_t unsavedCount() const { return unsaved_.size(); }
+  size_t unsavedCount() const { return unsaved_.size() + unsavedPending_.size(); }
   const std::string& path() const { return db_.path(); }
 
   static std::string BackupPath(const std::string& path) { return path + ".bak"; }
@@ -49,6 +61,8 @@ class SqlitePrefs : public Prefs {
   SqlitePrefs(const std::string& path, SqliteDatabase::Mode mode);
   /// Stores every unsaved write in one transaction; false (and they stay unsaved) on failure.
   bool Flush();
+  /// Gives back the write lock that Begin took, storing nothing.
+  void EndDbTransaction();
   std::optional<int> Stored(std::string_view key, bool& found);
 
   // Declared before the statements so that they are finalised before it closes.
@@ -56,14 +70,22 @@ class SqlitePrefs : public Prefs {
   SqliteStatement get_;
   SqliteStatement set_;
   SqliteStatement all_;
+  SqliteStatement getPending_;
+  SqliteStatement setPending_;
+  SqliteStatement clearPending_;
   SqliteStatement begin_;
   SqliteStatement commit_;
   SqliteStatement rollback_;
   std::map<std::string, int, std::less<>> unsaved_;
   std::map<std::string, int, std::less<>> beforeTransaction_;
+  // Pending entries not stored yet; nullopt is a removal.
+  std::map<std::string, std::optional<int>, std::less<>> unsavedPending_;
+  std::map<std::string, std::optional<int>, std::less<>> pendingBeforeTransaction_;
   int depth_ = 0;
+  bool inDbTransaction_ = false;  // Begin took the write lock
   bool rollbackAtEnd_ = false;
   bool troubled_ = false;
+  std::string backupRefused_;  // why the last backup was not kept, said once
 };
 
 /// The notice for a write to `path` that SQLite refused with `code` ("Progress can't be saved:

@@ -18,8 +18,18 @@ namespace bd {
 ///   restored");
 /// - not writable (a nearly full disk, a read-only folder): opened read-only, or else kept in
 ///   memory, with a notice that progress can't be saved; the file is left untouched.
+/// - missing beside a backup, or holding no key while the backup holds some: restored likewise.
+/// A backup is restored from only when it is an intact preference store with at least one key.
+/// The restore is marked by "<path>.restoring" before anything moves, and the copy is built
+/// beside the store and renamed into place: a start killed at any moment of it is finished by the
+/// next start, which restores again from the untouched backup.
 /// Throws nothing.
 std::unique_ptr<Prefs> OpenPrefsRecovering(const std::string& path);
+
+/// The preferences of a game that is not the data directory's writer: what is stored at `path`
+/// now, read without writing to it, in memory (GuestPrefs); empty when it cannot be read.
+/// Throws nothing.
+std::unique_ptr<Prefs> OpenPrefsAsGuest(const std::string& path);
 
 /// The analytics outbox at `path`, likewise: a damaged one is moved aside and started afresh
 /// (one log line; events are not the player's progress, so no notice); one that cannot be

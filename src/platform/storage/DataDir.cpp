@@ -1,6 +1,8 @@
 #include "platform/storage/DataDir.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,7 +82,7 @@ void EnsureDirectory(const std::string& path) {
     pos = path.find('/', pos + 1);
     const std::string prefix = StripTrailingSeparators(path.substr(0, pos));
     if (prefix.empty() || prefix == "/") continue;
-    if (::mkdir(prefix.c_str(), 0777) == 0) continue;
+    if (::mkdir(prefix.c_str(), 0700) == 0) continue;
     const int error = errno;
     struct stat st {};
     if (error == EEXIST || error == EACCES || error == EROFS) {
@@ -92,6 +94,52 @@ void EnsureDirectory(const std::string& path) {
     }
     ThrowCannotCreate(path, prefix, error);
   }
+}
+
+DataDirLock::Outcome DataDirLock::TryAcquire(const std::string& dir, std::unique_ptr<DataDirLock>& lock,
+                                             std::string& why) {
+#ifdef __EMSCRIPTEN__
+  // One process per page: the page itself keeps its tabs from writing over each other.
+  (void)dir;
+  (void)why;
+  lock.reset(new DataDirLock(-1));
+  return Outcome::Held;
+#else
+  const std::string path = dir + "/" + kFileName;
+  // O_NOFOLLOW: a link planted in the lock file's place is not followed to somewhere else.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  // A read-only folder still lets a lock be taken on a lock file that is already there.
+  if (fd < 0 && (errno == EROFS || errno == EACCES)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    why = "cannot open \"" + path + "\": " + std::strerror(errno);
+    return Outcome::Unavailable;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    why = "\"" + path + "\" is not a regular file";
+    return Outcome::Unavailable;
+  }
+  // flock belongs to the open file, so a second game on the same machine (or a second open in
+  // this process) is refused while the first lives; the system lets go when the holder dies.
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) {
+      why = "\"" + path + "\" is held by another game";
+      return Outcome::HeldByAnother;
+    }
+    why = "cannot lock \"" + path + "\": " + std::strerror(error);
+    return Outcome::Unavailable;
+  }
+  lock.reset(new DataDirLock(fd));
+  return Outcome::Held;
+#endif
+}
+
+DataDirLock::~DataDirLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace bd

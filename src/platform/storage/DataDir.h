@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace bd {
@@ -8,7 +9,30 @@ namespace bd {
 /// $XDG_DATA_HOME/burrowdash, else ~/.local/share/burrowdash. Never ends with a separator.
 std::string ResolveDataDir(const std::string& explicitDir);
 
-/// Creates the directory and its parents when missing; throws StorageError naming the path.
+/// Creates the directory and its parents when missing, each one readable by its owner only
+/// (0700, as the base-directory rules ask of data directories); throws StorageError naming the
+/// path.
 void EnsureDirectory(const std::string& path);
+
+/// The one-writer lock of a data directory: an advisory lock on "burrowdash.lock" in it, held
+/// for as long as this object lives (and let go by the system when the process dies, however it
+/// dies). Only the game holding it writes the stores and the save file.
+class DataDirLock {
+ public:
+  enum class Outcome { Held, HeldByAnother, Unavailable };
+
+  /// Tries once, without waiting. Unavailable: the lock file can neither be made nor opened (a
+  /// read-only folder, where nothing could be written anyway); `why` says what failed.
+  static Outcome TryAcquire(const std::string& dir, std::unique_ptr<DataDirLock>& lock, std::string& why);
+  ~DataDirLock();
+  DataDirLock(const DataDirLock&) = delete;
+  DataDirLock& operator=(const DataDirLock&) = delete;
+
+  static constexpr const char* kFileName = "burrowdash.lock";
+
+ private:
+  explicit DataDirLock(int fd) : fd_(fd) {}
+  int fd_;
+};
 
 }  // namespace bd

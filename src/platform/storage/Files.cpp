@@ -233,6 +233,40 @@ bool NearlyFull(const std::string& path, uint64_t bytes) {
   return uint64_t(vfs.f_bavail) * vfs.f_frsize < bytes;
 }
 
+FileKind KindOf(const std::string& path, std::string* what) {
+  struct stat st {};
+  auto say = [what](const char* words) {
+    if (what) *what = words;
+  };
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) {
+      // A link to nothing is still something in the file's place.
+      struct stat link {};
+      if (::lstat(path.c_str(), &link) == 0) {
+        say("a broken link");
+        return FileKind::Other;
+      }
+      say("missing");
+      return FileKind::Missing;
+    }
+    say("unreadable");
+    return FileKind::Other;
+  }
+  if (S_ISREG(st.st_mode)) {
+    say("a file");
+    return FileKind::Regular;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    say("a directory");
+    return FileKind::Directory;
+  }
+  if (S_ISFIFO(st.st_mode)) say("a FIFO");
+  else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) say("a device");
+  else if (S_ISSOCK(st.st_mode)) say("a socket");
+  else say("not a regular file");
+  return FileKind::Other;
+}
+
 std::string DescribeWriteError(int error) {
   switch (error) {
     case ENOSPC:

@@ -39,6 +39,13 @@ int RemoveStaleTemporaries(const std::string& path);
 /// directory) has less than `bytes` free: what a write failure there most likely was.
 bool NearlyFull(const std::string& path, uint64_t bytes = 256 * 1024);
 
+enum class FileKind { Missing, Regular, Directory, Other };
+
+/// What stands at `path` (a link is followed). `what` gets it in words for a message: "a
+/// directory", "a FIFO", "a device", ... A store or a backup is only ever a regular file: SQLite
+/// would block on a FIFO and fail on the rest.
+FileKind KindOf(const std::string& path, std::string* what = nullptr);
+
 /// Plain words for a failed write's errno, as the player reads them ("the disk is full").
 std::string DescribeWriteError(int error);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,17 @@ class Prefs {
   /// Keeps a copy of the committed store to restore from if the store is ever damaged. A store
   /// in memory has nothing to copy.
   virtual void Backup() {}
+
+  /// Progress owed to the player that another file has still to record (the level a level end
+  /// paid for, while the save file is written after the diamonds): kept beside the preferences,
+  /// stored with the transaction it is set in, and never listed by All(). nullopt clears it.
+  /// A store that keeps none records nothing.
+  virtual std::optional<int> Pending(std::string_view /*what*/) { return std::nullopt; }
+  virtual void SetPending(std::string_view /*what*/, std::optional<int> /*value*/) {}
+
+  /// True when this game plays on data that another game on the machine is writing: nothing
+  /// it does is stored, the save file neither (the other game's progress would be undone).
+  virtual bool guest() const { return false; }
 };
 
 /// Runs a transaction for one scope: what is not committed when it ends is rolled back (an
@@ -61,11 +73,23 @@ class MemoryPrefs : public Prefs {
   void Begin() override;
   bool Commit() override;
   void Rollback() override;
+  std::optional<int> Pending(std::string_view what) override;
+  void SetPending(std::string_view what, std::optional<int> value) override;
 
  private:
   std::map<std::string, int, std::less<>> values_;
+  std::map<std::string, int, std::less<>> pending_;
   std::map<std::string, int, std::less<>> before_;  // the values when the transaction began
+  std::map<std::string, int, std::less<>> pendingBefore_;
   bool inTransaction_ = false;
+};
+
+/// The preferences of a game that found another one writing its data directory: a copy of what
+/// was stored when it started, in memory, so that it plays with the player's progress and
+/// stores nothing.
+class GuestPrefs : public MemoryPrefs {
+ public:
+  bool guest() const override { return true; }
 };
 
 }  // namespace bd

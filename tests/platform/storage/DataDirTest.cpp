@@ -1,12 +1,14 @@
 #include "platform/storage/DataDir.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -93,6 +95,41 @@ TEST_F(DataDirEnsureTest, CreatesNestedDirectoriesAndAcceptsExistingOnes) {
   EnsureDirectory(path);  // again: nothing to do, no error
   EnsureDirectory(dir_ + "/a/b/d/");
   EXPECT_TRUE(fs::is_directory(dir_ + "/a/b/d"));
+}
+
+// Data directories are the player's alone, whatever the umask lets through; one that exists is
+// left with its own mode.
+TEST_F(DataDirEnsureTest, MadeDirectoriesAreTheOwnersAlone) {
+  fs::create_directory(dir_ + "/shared");
+  fs::permissions(dir_ + "/shared", fs::perms(0755));
+  const mode_t old = ::umask(0);
+  EnsureDirectory(dir_ + "/shared/x/burrowdash");
+  ::umask(old);
+  EXPECT_EQ(fs::status(dir_ + "/shared").permissions(), fs::perms(0755));
+  for (const char* made : {"/shared/x", "/shared/x/burrowdash"}) {
+    SCOPED_TRACE(made);
+    EXPECT_EQ(fs::status(dir_ + made).permissions(), fs::perms(0700));
+  }
+}
+
+// One writer per data directory: a second holder is refused while the first lives (also within
+// one process: the lock belongs to the open file), the next one gets it once the first is gone,
+// and a link planted in the lock file's place is not followed.
+TEST_F(DataDirEnsureTest, TheWriterLockHasOneHolderAtATime) {
+  std::unique_ptr<DataDirLock> first, second;
+  std::string why;
+  ASSERT_EQ(DataDirLock::TryAcquire(dir_, first, why), DataDirLock::Outcome::Held) << why;
+  EXPECT_EQ(DataDirLock::TryAcquire(dir_, second, why), DataDirLock::Outcome::HeldByAnother);
+  EXPECT_EQ(why, "\"" + dir_ + "/burrowdash.lock\" is held by another game");
+  EXPECT_EQ(second, nullptr);
+  first.reset();
+  EXPECT_EQ(DataDirLock::TryAcquire(dir_, second, why), DataDirLock::Outcome::Held) << why;
+  second.reset();
+
+  fs::remove(dir_ + "/burrowdash.lock");
+  fs::create_symlink(dir_ + "/elsewhere", dir_ + "/burrowdash.lock");
+  EXPECT_EQ(DataDirLock::TryAcquire(dir_, first, why), DataDirLock::Outcome::Unavailable);
+  EXPECT_FALSE(fs::exists(dir_ + "/elsewhere"));
 }
 
 TEST_F(DataDirEnsureTest, ThrowsNamingThePathWhenAFileIsInTheWay) {
