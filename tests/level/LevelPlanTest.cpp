@@ -210,12 +210,19 @@ TEST(LevelPlanTest, TheBannerShowsWithTheMenuAndTheRewardBarWithTheEndScreen) {
     std::string caption;
     float fill;
   };
+  const std::map<std::string, int> allSkins = {{"VOLax", 1},    {"FLICax", 1}, {"OLEax", 1},  {"SUITax", 1},
+                                               {"PRISONax", 1}, {"BOXax", 1},  {"FLOXax", 1}, {"SURPRISEax", 1}};
+  auto with = [](std::map<std::string, int> m, std::map<std::string, int> more) {
+    m.insert(more.begin(), more.end());
+    return m;
+  };
   const std::vector<Case> cases = {
-      {{{"Diamsus", 1250}}, "NEXT SKIN  1,250 / 5,000", 0.25f},
+      {{{"Diamsus", 350}}, "KICK LVL 2  350 / 500", 0.7f},  // the nearer goal: the kick, not a skin
+      {{{"Diamsus", 1250}}, "KICK LVL 2 IS YOURS TO BUY!", 1},
       {{{"Diamsus", 7000}}, "A NEW SKIN IS YOURS TO BUY!", 1},
-      {{{"Diamsus", 350}, {"VOLax", 1}, {"FLICax", 1}, {"OLEax", 1}, {"SUITax", 1}, {"PRISONax", 1},
-        {"BOXax", 1}, {"FLOXax", 1}, {"SURPRISEax", 1}},
-       "KICK LVL 2  350 / 500", 0.7f},
+      {{{"Diamsus", 1250}, {"Kicklvl", 10}}, "NEXT SKIN  1,250 / 5,000", 0.25f},
+      {with(allSkins, {{"Diamsus", 350}}), "KICK LVL 2  350 / 500", 0.7f},
+      {with(allSkins, {{"Diamsus", 350}, {"Kicklvl", 10}}), "EVERYTHING OWNED!", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
