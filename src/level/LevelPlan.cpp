@@ -163,7 +163,7 @@ std::string LevelPlan::Brings(int lvl) const {
   if (!t) return "";
   // A new look is news on the level it first shows.
   if (lvl > 1 && ThemeFor(lvl - 1) != t) return "NEW WORLD: " + t->title;
-  return t->title;
+  return "WORLD: " + t->title;
 }
 
 void LevelPlan::Hand(const LevelBand& b) {

@@ -140,10 +140,10 @@ TEST(LevelPlanTest, EveryLevelHasABandAndATheme) {
     const char* band;
     const char* brings;
   };
-  for (const Case& c : {Case{1, "FirstSteps", "MORNING"}, Case{4, "Warmup", "NEW WORLD: DUNES"},
+  for (const Case& c : {Case{1, "FirstSteps", "WORLD: MORNING"}, Case{4, "Warmup", "NEW WORLD: DUNES"},
                         Case{5, "Bonus", "BONUS LEVEL"}, Case{6, "SawLesson", "NEW HAZARD: SAWS"},
                         Case{11, "PusherLesson", "NEW HAZARD: PUSHERS"}, Case{1000, "Bonus", "BONUS LEVEL"},
-                        Case{999, "Endless", "GLACIER"}}) {
+                        Case{999, "Endless", "WORLD: GLACIER"}}) {
     EXPECT_EQ(plan.BandFor(c.level)->object().name(), c.band) << "level " << c.level;
     EXPECT_EQ(plan.Brings(c.level), c.brings) << "level " << c.level;
   }
