@@ -128,6 +128,10 @@ void LevelPlan::Started() {
     return;
   }
   band = b->object().name();
+  if (b->theme && !b->theme->TryGet<LevelTheme>()) {
+    bd::Log::Write("LevelPlan on " + object().Path() + ": band " + band + " names " + b->theme->Path() +
+                   " as its theme, which has no LevelTheme; the rotation's look is used");
+  }
   Hand(*b);
   LayHazards(*b);
 }

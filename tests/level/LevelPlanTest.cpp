@@ -81,6 +81,18 @@ TEST(LevelPlanTest, EachLevelHasItsOwnLayoutAndARetryGetsTheSameOne) {
   for (int level = 1; level <= 60; ++level) layouts.insert(BuiltLayout(level, 4242, uint64_t(level)));
   EXPECT_GE(layouts.size(), 55u) << "levels 1-60 of one install";
 
+  {
+    // With every system of the game running: the flow's machines, physics and touch start with
+    // the level and tick through a run before the retry.
+    SceneTestContext s({.prefs = {{"InstallSeed", 4242}}});
+    SaveLevel(s, 12);
+    s.Load(ShippedLevel());
+    const uint64_t first = LayoutHash(s.scene());
+    EXPECT_EQ(first, BuiltLayout(12, 4242, 3)) << "the systems draw nothing from the level's stream";
+    s.Frames(240);
+    s.Reload();
+    EXPECT_EQ(LayoutHash(s.scene()), first);
+  }
   for (int level : {1, 3, 5, 6, 12, 30}) {
     SCOPED_TRACE("level " + std::to_string(level));
     const uint64_t first = BuiltLayout(level, 4242, 1);
