@@ -105,13 +105,14 @@ TEST(ObstacleSpacingTest, HiddenRowsAreSpacedTooAndThePassRunsOnce) {
   EXPECT_EQ(scene.FindAllWithTag("Obstacle").size(), 2u) << "what is placed later is the flow's business";
 }
 
-// The shipped level, built at levels 1 and 10 (where the spawner places the most obstacles):
+// The shipped level, built at levels 1 and 12 (from 10 on the spawner places the most obstacles;
+// 10 itself is a bonus level without any, and 12 has the plan's moving hazards too):
 // whatever the builder, the spawner and the rows placed, no obstacle lies less than 3 units
 // along the track behind another in the same lane (a full-width one is in every lane).
 TEST(ObstacleSpacingTest, TheShippedLayoutsLeaveThreeUnitsBetweenObstaclesInALane) {
   const auto level = bdtest::ParseSceneFile(bdtest::SceneTestContext::LevelScenePath());
   int removed = 0;
-  for (int saved : {1, 10}) {
+  for (int saved : {1, 12}) {
     for (uint64_t seed = 1; seed <= 20; ++seed) {
       SCOPED_TRACE("level " + std::to_string(saved) + ", seed " + std::to_string(seed));
       bdtest::SceneTestContext s(bdtest::SceneOptions{.gameSystems = false, .seed = seed});

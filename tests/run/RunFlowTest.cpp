@@ -139,6 +139,7 @@ TEST(RunFlowTest, TheKickLandsOnTheRunOutAndTheTallyFollowsTheFarthestZone) {
   for (const Case c : {Case{1, 4, 1}, Case{1, 30, 2}, Case{10, 60, 1}}) {
     bdtest::SceneTestContext g;
     g.prefs.SetInt("Kicklvl", c.kickLevel);
+    g.prefs.SetInt("InstallSeed", 2);  // a layout with no cube left between z 385 and the finish
     g.LoadLevel();
     StartAt(g, 385, 14);
     RunOf(g).SetFloat("payout", c.payout);
