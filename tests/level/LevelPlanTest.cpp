@@ -192,7 +192,8 @@ TEST(LevelPlanTest, ABonusLevelHasNoObstacleGoodBallsOnlyAndPaysDouble) {
   EXPECT_GT(s.scene().FindAllWithTag("PickUp").size(), 30u) << "many cubes";
   EXPECT_FALSE(s.Active("Gate1")) << "no gate turns a good ball bad";
   const bd::Machine& run = s.Get<bd::Machine>("RunFlow");
-  if (run.FindVariable("payout") >= 0) EXPECT_FLOAT_EQ(run.GetFloat("payout"), 2);
+  ASSERT_GE(run.FindVariable("payout"), 0);
+  EXPECT_FLOAT_EQ(run.GetFloat("payout"), 2) << "the run-out pays double";
   EXPECT_FALSE(s.LoggedError());
 }
 

@@ -68,6 +68,12 @@ std::optional<int> SavedLevel(const std::string& data) {
   return p->level();
 }
 
+// The stored progress as `burrowdash prefs` prints it, without the install's layout seed, which a
+// first start draws (or `--seed` sets) and which is no progress.
+std::string StoredProgress(const std::string& data) {
+  return std::regex_replace(bdtest::RunBurrowdash("prefs --data-dir " + data).out, std::regex("\"InstallSeed\":[0-9]+,"), "");
+}
+
 bdtest::ProgramRun Play(const std::string& data, const std::string& name, const std::string& script) {
   std::ofstream(data + "/" + name + ".txt") << script;
   return bdtest::RunBurrowdash("--headless --seed 4 --data-dir " + data + " --log " + data + "/" + name +
@@ -96,22 +102,23 @@ TEST(TwoGamesTest, ASecondGameOnTheSameDataPlaysReadOnlyAndUndoesNothing) {
   const std::vector<std::string> lines = second.Lines();
   ASSERT_EQ(lines.size(), 2u) << second.out;
   EXPECT_EQ(lines[0], "Open in another window: progress not saved");
-  EXPECT_EQ(lines[1], "{\"Diamsus\":800,\"Kicklvl\":2,\"SkinsChoose\":1}") << "played with the player's progress";
+  EXPECT_EQ(std::regex_replace(lines[1], std::regex("\"InstallSeed\":[0-9]+,"), ""),
+            "{\"Diamsus\":800,\"Kicklvl\":2,\"SkinsChoose\":1}") << "played with the player's progress";
   EXPECT_NE(Slurp(data + "/second.log").find("this one plays read-only and stores nothing"), std::string::npos);
   EXPECT_EQ(SavedLevel(data), 1);
-  EXPECT_EQ(bdtest::RunBurrowdash("prefs --data-dir " + data).out, "{\"Diamsus\":1000,\"Kicklvl\":1,\"SkinsChoose\":1}\n");
+  EXPECT_EQ(StoredProgress(data), "{\"Diamsus\":1000,\"Kicklvl\":1,\"SkinsChoose\":1}\n");
 
   // The first game's own progress goes on from what it stored, and is kept.
   first.Send("call DiamsText ScoreDiamsouInc 50\ncall DiamsText SaveDiams\ncall Level saveLevelPlusUn\nquit\n");
   EXPECT_EQ(first.Close(), 0) << Slurp(dir.File("first.out"));
-  EXPECT_EQ(bdtest::RunBurrowdash("prefs --data-dir " + data).out, "{\"Diamsus\":1050,\"Kicklvl\":1,\"SkinsChoose\":1}\n");
+  EXPECT_EQ(StoredProgress(data), "{\"Diamsus\":1050,\"Kicklvl\":1,\"SkinsChoose\":1}\n");
   EXPECT_EQ(SavedLevel(data), 2);
 
   // With the first gone, the next game is the writer again.
   const bdtest::ProgramRun third = Play(data, "third", "frames 2\ncall DiamsText ScoreDiamsouInc 5\ncall DiamsText SaveDiams\nquit\n");
   EXPECT_EQ(third.status, 0) << third.out;
   EXPECT_EQ(Slurp(data + "/third.log").find("already running"), std::string::npos);
-  EXPECT_EQ(bdtest::RunBurrowdash("prefs --data-dir " + data).out, "{\"Diamsus\":1055,\"Kicklvl\":1,\"SkinsChoose\":1}\n");
+  EXPECT_EQ(StoredProgress(data), "{\"Diamsus\":1055,\"Kicklvl\":1,\"SkinsChoose\":1}\n");
 }
 
 // Starts at the same moment over a damaged store: only the writer recovers it, so the restore of
@@ -144,7 +151,7 @@ TEST(TwoGamesTest, StartsAtOnceOnADamagedStoreRestoreItOnce) {
     }
     EXPECT_EQ(::pclose(g), 0);
   }
-  EXPECT_EQ(bdtest::RunBurrowdash("prefs --data-dir " + data).out, "{\"Diamsus\":2500,\"Kicklvl\":3,\"SkinsChoose\":1}\n");
+  EXPECT_EQ(StoredProgress(data), "{\"Diamsus\":2500,\"Kicklvl\":3,\"SkinsChoose\":1}\n");
   int aside = 0;
   for (const auto& e : fs::directory_iterator(data)) {
     const std::string f = e.path().filename().string();
