@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "backends/yaml/MachineSection.h"
 #include "backends/yaml/FeelCheck.h"
+#include "backends/yaml/DataFileCheck.h"
 #include "game/GameClasses.h"
 #include "platform/PlatformClasses.h"
 #include "platform/input/TouchInput.h"
@@ -32,6 +33,8 @@ void RegisterAllClasses(SceneRegistry& registry) {
   RegisterMachineSection(registry.sections, registry.actions);
   RegisterFeelSection(registry.sections);
   RegisterAnimationSection(registry.sections);
+  // The files a scene may name that the game writes: each must stay inside the data folder.
+  RegisterDataFileCheck(registry.sections, {{"SaveSystem", "DATA_PATH"}});
 }
 
 void AddGameSystems(Engine& engine, const std::function<void(TouchSink&)>& addInputSource) {
