@@ -20,8 +20,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 findings="$build/fuzz-findings"
 mkdir -p "$findings"
 failed=0
-# target and the longest input worth trying: save files reach past the 4 KiB the reader takes.
-for entry in save_reader:8192 save_start:8192 scene_loader:16384 driver:4096; do
+# target and the longest input worth trying: save files reach past the 4 KiB the reader takes;
+# scene caches hold a small scene's description (the shipped level's, 300 KB, would only slow it).
+for entry in save_reader:8192 save_start:8192 scene_loader:16384 scene_cache:8192 driver:4096; do
   target="${entry%%:*}"
   maxLen="${entry##*:}"
   scratch="$(mktemp -d)"

@@ -565,6 +565,19 @@ std::shared_ptr<const SceneDesc> FromCache(const SceneRegistry& registry, const 
   return desc;
 }
 
+/// The header of a cache for `files` whose texts are `texts`.
+void Header(Out& out, const ClassRegistry& classes, const std::vector<std::string>& files,
+            const std::vector<std::string>& texts) {
+  out.Raw(kMagic);
+  out.Raw(Fingerprint(classes));
+  out.U32(uint32_t(files.size()));
+  for (size_t i = 0; i < files.size(); ++i) {
+    out.Str(files[i]);
+    out.Raw(Fnv(texts[i]));
+    out.Raw(uint8_t(HasSections(texts[i])));
+  }
+}
+
 /// Writes the cache of `desc`, loaded from `files` whose texts were `texts`: keyed on exactly
 /// what the loader read, so an edit made while it read leaves a cache that the next start
 /// finds stale, never one that stays wrong.
@@ -572,14 +585,7 @@ void WriteCache(const SceneRegistry& registry, const SceneDesc& desc, const std:
                 const std::vector<std::string>& texts, const std::string& cacheFile) {
   if (files.empty() || files.size() != texts.size() || files.size() > kMaxFiles) return;
   Writer w;
-  w.out.Raw(kMagic);
-  w.out.Raw(Fingerprint(registry.classes));
-  w.out.U32(uint32_t(files.size()));
-  for (size_t i = 0; i < files.size(); ++i) {
-    w.out.Str(files[i]);
-    w.out.Raw(Fnv(texts[i]));
-    w.out.Raw(uint8_t(HasSections(texts[i])));
-  }
+  Header(w.out, registry.classes, files, texts);
   w.Desc(desc);
   if (!w.ok || w.out.bytes().size() + 8 > size_t(kMaxCacheBytes)) return;
   w.out.Raw(Fnv(w.out.bytes().data(), w.out.bytes().size()));
@@ -624,14 +630,45 @@ std::string CompileSceneDesc(const SceneDesc& desc) {
   return w.ok ? w.out.bytes() : std::string();
 }
 
+std::shared_ptr<const SceneDesc> ReadSceneCache(const SceneRegistry& registry, const std::string& path,
+                                                const std::string& bytes) {
+  try {
+    std::vector<std::string> files;
+    return FromCache(registry, path, bytes, files);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::string SealSceneCache(const SceneRegistry& registry, const std::vector<std::string>& files,
+                           const std::string& body) {
+  std::vector<std::string> texts(files.size());
+  for (size_t i = 0; i < files.size(); ++i) ReadSceneText(files[i], texts[i]);
+  Out out;
+  Header(out, registry.classes, files, texts);
+  out.bytes() += body;
+  out.Raw(Fnv(out.bytes().data(), out.bytes().size()));
+  return out.bytes();
+}
+
+std::string ChecksumSceneCache(const SceneRegistry& registry, std::string bytes) {
+  if (bytes.size() >= 16) {
+    const uint64_t fingerprint = Fingerprint(registry.classes);
+    std::memcpy(bytes.data() + 8, &fingerprint, 8);
+  }
+  const uint64_t sum = Fnv(bytes.data(), bytes.size());
+  bytes.append(reinterpret_cast<const char*>(&sum), 8);
+  return bytes;
+}
+
 SceneLoadResult LoadSceneCached(const SceneRegistry& registry, const std::string& path, const std::string& cacheFile,
                                 bool* fromCache) {
   if (fromCache) *fromCache = false;
   // A cache is only ever a shortcut: whatever is wrong with it, the start goes on from the files.
   try {
     std::string bytes;
+    std::vector<std::string> files;  // the loader's list of files, for a recording's scene hash
     if (ReadCacheFile(cacheFile, bytes)) {
-      std::vector<std::string> files;  // the loader's list of files, for a recording's scene hash
       if (auto desc = FromCache(registry, path, bytes, files)) {
         if (fromCache) *fromCache = true;
         SceneLoadResult r;

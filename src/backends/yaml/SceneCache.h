@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/yaml/SceneLoader.h"
 
@@ -27,5 +29,20 @@ std::string SceneCachePath(const std::string& scenePath);
 /// The compiled form of a loaded description, as the cache holds it (for tests: two loads that
 /// give equal bytes gave the same description, extensions aside).
 std::string CompileSceneDesc(const SceneDesc& desc);
+
+/// The cache reader on `bytes` as if read from the cache of `path`: the description, or nullptr
+/// when the cache is refused (never an exception). For tests and the fuzz target.
+std::shared_ptr<const SceneDesc> ReadSceneCache(const SceneRegistry& registry, const std::string& path,
+                                                const std::string& bytes);
+
+/// A cache holding `body` (a description as CompileSceneDesc gives it, or any bytes) for a scene
+/// read from `files`, with the header and the checksum this program writes: how a test or the
+/// fuzz target makes a crafted cache that passes every check but the description's own.
+std::string SealSceneCache(const SceneRegistry& registry, const std::vector<std::string>& files,
+                           const std::string& body);
+
+/// `bytes` with the checksum a cache ends with appended, and the program's fingerprint written
+/// over bytes 8..15 (the format's header) when there are that many.
+std::string ChecksumSceneCache(const SceneRegistry& registry, std::string bytes);
 
 }  // namespace bd
