@@ -552,10 +552,13 @@ std::shared_ptr<const SceneDesc> FromCache(const SceneRegistry& registry, const 
   if (!reader.Desc() || !reader.in.AtEnd()) return nullptr;
   // The subsystems' own sections, from their files, as the loader reads them.
   ParseErrors errors(path);
+  size_t budget = SceneLoader::kMaxNodes;
   for (const SourceFile& f : sources) {
     if (!f.hasSections) continue;
     errors.SetFile(f.path);
-    registry.sections.ReadSections(YAML::Load(SectionsOnly(f.text)), *desc, errors);
+    const YAML::Node root = YAML::Load(SectionsOnly(f.text));
+    if (!SceneShapeFits(root, budget, errors)) return nullptr;  // the loader's limits, as for the files
+    registry.sections.ReadSections(root, *desc, errors);
     if (!errors.list().empty()) return nullptr;
   }
   // The checks a load runs on the whole scene (a file name outside the data folder, a sound that

@@ -653,6 +653,10 @@ std::string ReadSceneText(const std::string& path, std::string& text) { return R
 
 bool IsSpawnCountField(const FieldInfo& field) { return IsCountField(field); }
 
+bool SceneShapeFits(const YAML::Node& root, size_t& budget, ParseErrors& errors) {
+  return CheckShape(root, 0, budget, errors);
+}
+
 bool ReadObjectPath(const YAML::Node& node, const std::string& what, ParseErrors& errors, ObjectPath& out) {
   const std::string& text = node.Scalar();
   std::optional<ObjectPath> path = ObjectPath::Parse(text);

@@ -49,6 +49,10 @@ std::string ReadSceneText(const std::string& path, std::string& text);
 /// bounds by SceneLoader::kMaxCount.
 bool IsSpawnCountField(const FieldInfo& field);
 
+/// The loader's check of a parsed file's shape: nesting at most SceneLoader::kMaxDepth deep and
+/// at most `budget` values (aliases followed), shared by all files of a scene; reports at the place.
+bool SceneShapeFits(const YAML::Node& root, size_t& budget, ParseErrors& errors);
+
 /// Reads the scalar `node` as an object path into `out`; one that breaks the path rules is
 /// reported at the node (`what: "A//B" is not an object path (it has ...)`) and gives false.
 bool ReadObjectPath(const YAML::Node& node, const std::string& what, ParseErrors& errors, ObjectPath& out);
