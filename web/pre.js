@@ -75,7 +75,10 @@ Module['printErr'] = function (text) { console.warn(text); };
       navigator.locks.request(writerName, { steal: true }, function () {
         granted();
         return new Promise(function () {});  // held for as long as the tab lives
-      }).catch(function () { stepDown('the game was opened in another tab'); });
+      }).catch(function () {
+        // Stolen by a newer tab; or the page may not use locks at all (then the channel alone).
+        if (called) stepDown('the game was opened in another tab'); else granted();
+      });
     } else {
       granted();  // no locks here: the channel's message alone tells the other tabs
     }
