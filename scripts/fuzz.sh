@@ -10,7 +10,14 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
 build="$root/build-asan"
-if [ ! -x "$build/tests/fuzz/fuzz_driver" ]; then
+# target and the longest input worth trying: save files reach past the 4 KiB the reader takes;
+# scene caches hold a small scene's description (the shipped level's, 300 KB, would only slow it).
+entries="save_reader:8192 save_start:8192 scene_loader:16384 scene_cache:8192 driver:4096"
+missing=0
+for entry in $entries; do
+  [ -x "$build/tests/fuzz/fuzz_${entry%%:*}" ] || missing=1
+done
+if [ "$missing" = 1 ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DBURROWDASH_SANITIZE=ON -DBURROWDASH_FUZZ=ON \
     -DBURROWDASH_BENCH=OFF >/dev/null
   cmake --build "$build" -j "$(nproc)"
@@ -20,8 +27,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 findings="$build/fuzz-findings"
 mkdir -p "$findings"
 failed=0
-# target and the longest input worth trying: save files reach past the 4 KiB the reader takes.
-for entry in save_reader:8192 save_start:8192 scene_loader:16384 driver:4096; do
+for entry in $entries; do
   target="${entry%%:*}"
   maxLen="${entry##*:}"
   scratch="$(mktemp -d)"

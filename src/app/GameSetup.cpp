@@ -14,6 +14,7 @@
 #include "backends/yaml/MachineSection.h"
 #include "backends/yaml/FeelCheck.h"
 #include "backends/yaml/SceneSections.h"
+#include "backends/yaml/DataFileCheck.h"
 #include "game/GameClasses.h"
 #include "level/LevelPlan.h"
 #include "platform/PlatformClasses.h"
@@ -38,6 +39,8 @@ void RegisterAllClasses(SceneRegistry& registry) {
   registry.sections.AddCheck("levelplan", [](const SceneDesc& desc, ParseErrors& errors) {
     for (const auto& [loc, message] : game::CheckLevelPlan(desc)) errors.Add(loc, message);
   });
+  // The files a scene may name that the game writes: each must stay inside the data folder.
+  RegisterDataFileCheck(registry.sections, {{"SaveSystem", "DATA_PATH"}});
 }
 
 void AddGameSystems(Engine& engine, const std::function<void(TouchSink&)>& addInputSource) {

@@ -1,6 +1,13 @@
 #include "app/Recording.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +36,16 @@ namespace {
 constexpr const char* kMagic = "burrowdash-recording 1";
 constexpr const char* kSaveFile = "/Burrowdash.dat";
 constexpr size_t kSaveBytes = 4096;
+/// The largest recording replayed: hours of play (a frame is a few bytes, a touch some twenty),
+/// far below what would hurt (/dev/zero or a huge file is refused before it is read).
+constexpr size_t kMaxRecordingBytes = size_t(64) << 20;
+/// The longest line: the save line (4 KiB in hex) with room to spare.
+constexpr size_t kMaxLineBytes = 16384;
+/// Messages quote at most this much of a line, however long the line is.
+constexpr size_t kMaxQuoted = 80;
+/// The replays' data directories: "<temp>/bd-replay-<pid>-XXXXXX", removed by a later replay
+/// when the process that made one is gone (killed before it could remove it itself).
+constexpr const char* kReplayDirPrefix = "bd-replay-";
 
 struct Fnv {
   uint64_t h = 1469598103934665603ull;
@@ -98,18 +115,52 @@ struct Recording {
   std::string state;
 };
 
-bool Parse(std::istream& in, const std::string& name, Recording& r, std::string& error) {
-  std::string line;
+/// `text` cut to kMaxQuoted characters, for a message.
+std::string Quoted(std::string_view text) {
+  if (text.size() <= kMaxQuoted) return std::string(text);
+  return std::string(text.substr(0, kMaxQuoted)) + "...";
+}
+
+/// Splits `text` into lines, each without its line end ("\n" or "\r\n": a copy made on another
+/// system replays too); false at the first line longer than kMaxLineBytes.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+  /// The next line into `line`; false at the end.
+  bool Next(std::string_view& line) {
+    if (pos_ >= text_.size()) return false;
+    size_t end = text_.find('\n', pos_);
+    if (end == std::string_view::npos) end = text_.size();
+    line = text_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+bool Parse(std::string_view text, const std::string& name, Recording& r, std::string& error) {
+  Lines lines(text);
+  std::string_view view;
   int n = 0;
   auto fail = [&](const std::string& why) {
     error = name + ":" + std::to_string(n) + ": " + why;
     return false;
   };
-  if (!std::getline(in, line) || line != kMagic) return fail("not a recording (the first line is \"" + std::string(kMagic) + "\")");
+  const std::string notOne = "not a recording (the first line is \"" + std::string(kMagic) + "\")";
+  if (!lines.Next(view) || view != kMagic) return fail(notOne);
   n = 1;
   Recording::Frame frame;
-  while (std::getline(in, line)) {
+  while (lines.Next(view)) {
     ++n;
+    if (view.size() > kMaxLineBytes) {
+      return fail("a line of " + std::to_string(view.size()) + " characters (at most " +
+                  std::to_string(kMaxLineBytes) + "): \"" + Quoted(view) + "\"");
+    }
+    const std::string line(view);
     std::istringstream words(line);
     std::string what;
     words >> what;
@@ -150,7 +201,7 @@ bool Parse(std::istream& in, const std::string& name, Recording& r, std::string&
     } else if (what == "state") {
       words >> r.state;
     } else if (!what.empty()) {
-      return fail("unknown line \"" + what + "\"");
+      return fail("unknown line \"" + Quoted(what) + "\"");
     }
   }
   return true;
@@ -233,17 +284,53 @@ class NoTouches : public TouchSink {
   void PushTouch(const TouchEvent&) override {}
 };
 
+/// Removes the replay directories of processes that are gone: a replay killed mid-way cannot
+/// remove its own. Only directories of this user, never followed through a link.
+void RemoveStaleReplayDirs(const std::filesystem::path& temp) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(temp, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kReplayDirPrefix)) continue;
+    const std::string_view rest = std::string_view(name).substr(std::strlen(kReplayDirPrefix));
+    long pid = 0;
+    const auto [end, err] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (err != std::errc() || end == rest.data() || end == rest.data() + rest.size() || *end != '-' || pid <= 0) {
+      continue;
+    }
+    if (pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno == EPERM) continue;  // still replaying
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+    std::error_code removeError;
+    std::filesystem::remove_all(entry.path(), removeError);
+  }
+}
+
+/// Reads the recording: a regular file of at most kMaxRecordingBytes (a device, a FIFO or a
+/// directory is refused before a byte is read). "" on success, else the problem.
+std::string ReadRecording(const std::string& path, std::string& text) {
+  const ReadResult file = ReadFileCapped(path, kMaxRecordingBytes);
+  switch (file.status) {
+    case ReadStatus::Ok: break;
+    case ReadStatus::Missing: return "no such file";
+    case ReadStatus::TooLarge:
+      return "more than " + std::to_string(kMaxRecordingBytes >> 20) + " MiB; not a recording";
+    case ReadStatus::Failed: return "cannot read the recording (not a regular file, or not readable)";
+  }
+  text.assign(file.bytes.begin(), file.bytes.end());
+  return "";
+}
+
 }  // namespace
 
 int ReplayGame(const AppOptions& options) {
-  std::ifstream in(options.replay);
-  if (!in) {
-    std::cerr << options.replay << ": cannot open the recording\n";
+  std::string text;
+  if (const std::string problem = ReadRecording(options.replay, text); !problem.empty()) {
+    std::cerr << options.replay << ": " << problem << '\n';
     return 2;
   }
   Recording rec;
   std::string error;
-  if (!Parse(in, options.replay, rec, error)) {
+  if (!Parse(text, options.replay, rec, error)) {
     std::cerr << error << '\n';
     return 2;
   }
@@ -265,8 +352,12 @@ int ReplayGame(const AppOptions& options) {
   MemoryPrefs prefs;
   for (const auto& [k, v] : rec.prefs) prefs.SetInt(k, v);
   MemoryAnalytics analytics;
-  char tmpl[] = "/tmp/bd-replay-XXXXXX";
-  if (!::mkdtemp(tmpl)) {
+  std::error_code tempError;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(tempError);
+  if (tempError) temp = "/tmp";
+  RemoveStaleReplayDirs(temp);
+  std::string tmpl = (temp / (kReplayDirPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
+  if (!::mkdtemp(tmpl.data())) {
     std::cerr << "burrowdash: cannot make a directory for the replay\n";
     return 1;
   }

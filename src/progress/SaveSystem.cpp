@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Notice.h"
 #include "platform/scene/Engine.h"
+#include "platform/storage/DataFileName.h"
 #include "platform/storage/Files.h"
 
 namespace game {
@@ -24,7 +25,8 @@ const bd::ClassInfo& SaveSystem::Info() {
 
 void SaveSystem::Started() {
   // Temporaries of a writer that was killed mid-save would otherwise stay forever.
-  if (const int stale = bd::RemoveStaleTemporaries(FilePath())) {
+  const bool inDataFolder = bd::DataFileNameProblem(DATA_PATH).empty();
+  if (const int stale = inDataFolder ? bd::RemoveStaleTemporaries(FilePath()) : 0) {
     bd::Log::Write("save: removed " + std::to_string(stale) + " temporary file(s) of an earlier run");
   }
   // A level that could not be written is written now, at the next save point; while it still
@@ -58,6 +60,7 @@ void SaveSystem::Started() {
 std::string SaveSystem::FilePath() const { return engine().dataDir() + DATA_PATH; }
 
 void SaveSystem::LoadData() {
+  if (!bd::DataFileNameProblem(DATA_PATH).empty()) return;  // never outside the data folder
   try {
     // The record is at the front; whatever follows its end marker is ignored, so only the head
     // of the file is read, however large the file is.
@@ -88,6 +91,13 @@ void SaveSystem::SaveData(int i) {
   }
   int error = 0;
   bool saved = false;
+  // A scene's file name is checked at load; one set since then that leaves the data folder is
+  // never written (it could replace a file of the user's), and the level stays unsaved.
+  if (const std::string problem = bd::DataFileNameProblem(DATA_PATH); !problem.empty()) {
+    unsavedLevel = i;
+    bd::Log::Write("save: not written: DATA_PATH " + problem);
+    return;
+  }
   try {
     // Written whole to a temporary file and renamed over the old one, so a crash mid-write
     // leaves the previous level rather than a damaged file.

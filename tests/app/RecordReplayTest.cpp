@@ -1,8 +1,12 @@
 // A bug report is one file: a run recorded with --record replays with --replay to the same end
 // state, on every replay, over a copy of the recorded progress.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -68,6 +72,88 @@ TEST(RecordReplayTest, ARecordedRunReplaysToTheSameStateEveryTime) {
   EXPECT_EQ(Burrowdash("--headless --replay " + dir.File("junk.rec")).status, 2);
   std::ofstream(dir.File("damaged.rec")) << "burrowdash-recording 1\nsave 00zz\n";
   EXPECT_EQ(Burrowdash("--headless --replay " + dir.File("damaged.rec")).status, 2) << "refused, not a crash";
+}
+
+/// A short recording (a tap and a second of steering) in `dir`, and its recorded state.
+std::string ShortRecording(const bdtest::TempDir& dir, std::string& state) {
+  std::string script = "touch began 540 1500\nframes 1\n";
+  for (int f = 0; f < 60; ++f) script += "touch moved " + std::to_string(540 + 4 * f) + " 1500\nframes 1\n";
+  std::ofstream(dir.File("short.txt")) << script;
+  const std::string rec = dir.File("short.rec");
+  EXPECT_EQ(Burrowdash("--headless --data-dir " + dir.File("data") + " --record " + rec + " --script " +
+                       dir.File("short.txt")).status, 0);
+  std::smatch m;
+  const std::string text = Read(rec);
+  if (std::regex_search(text, m, std::regex("\nstate ([0-9a-f]{16})\n"))) state = m[1];
+  return rec;
+}
+
+TEST(RecordReplayTest, ACopyWithWindowsLineEndsReplaysTheSame) {
+  bdtest::TempDir dir;
+  std::string state;
+  const std::string rec = ShortRecording(dir, state);
+  ASSERT_FALSE(state.empty());
+  const std::string crlf = std::regex_replace(Read(rec), std::regex("\n"), "\r\n");
+  std::ofstream(dir.File("crlf.rec"), std::ios::binary) << crlf;
+  const Outcome r = Burrowdash("--headless --replay " + dir.File("crlf.rec"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "state " + state + "\nreplayed 61 frames: the same state as recorded\n");
+}
+
+// Whatever is passed as a recording, the replay says what is wrong on one short line, exit 2,
+// without reading more than a recording can hold or waiting on it.
+TEST(RecordReplayTest, HostileFilesAreRefusedWithAShortMessage) {
+  bdtest::TempDir dir;
+  const std::string head = "burrowdash-recording 1\nseed 1\n";
+  std::ofstream(dir.File("word.rec")) << head << std::string(10000, 'w') << " 1\n";
+  std::ofstream(dir.File("long.rec")) << head << std::string(1 << 20, 'w') << "\n";
+  std::ofstream(dir.File("line.rec")) << head << "pref Key " << std::string(20000, '1') << "\n";
+  std::ofstream(dir.File("huge.rec")) << head;
+  std::filesystem::resize_file(dir.File("huge.rec"), std::uintmax_t(65) << 20);
+  ASSERT_EQ(::mkfifo(dir.File("fifo.rec").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.File("dir.rec"));
+  const struct {
+    std::string path;
+    std::string says;
+  } cases[] = {
+      {"/dev/zero", "/dev/zero: cannot read the recording (not a regular file, or not readable)"},
+      {dir.File("fifo.rec"), "cannot read the recording (not a regular file, or not readable)"},
+      {dir.File("dir.rec"), "cannot read the recording (not a regular file, or not readable)"},
+      {dir.File("huge.rec"), "huge.rec: more than 64 MiB; not a recording"},
+      {dir.File("word.rec"), "word.rec:3: unknown line \"" + std::string(80, 'w') + "...\""},
+      {dir.File("long.rec"), "long.rec:3: a line of 1048576 characters (at most 16384): \"" + std::string(80, 'w') + "...\""},
+      {dir.File("line.rec"), "line.rec:3: a line of 20009 characters (at most 16384): \"pref Key 111"},
+      {dir.File("missing.rec"), "missing.rec: no such file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Outcome r = bdtest::RunBurrowdash("--headless --replay " + c.path + " 2>&1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out.substr(0, 300);
+    EXPECT_LT(r.out.size(), 300u) << "a short message";
+  }
+}
+
+// A replay killed mid-way cannot remove its data directory; the next replay removes it (and only
+// those of replays no longer running).
+TEST(RecordReplayTest, AKilledReplaysDirectoryIsRemovedByTheNext) {
+  bdtest::TempDir dir;
+  std::string state;
+  const std::string rec = ShortRecording(dir, state);
+  const std::string temp = dir.File("tmp");
+  std::filesystem::create_directories(temp + "/bd-replay-99999999-abc123/sub");
+  std::ofstream(temp + "/bd-replay-99999999-abc123/Burrowdash.dat") << "x";
+  const std::string running = temp + "/bd-replay-" + std::to_string(::getpid()) + "-def456";
+  std::filesystem::create_directories(running);
+  std::filesystem::create_directories(temp + "/not-a-replay-99999999-x");
+  const Outcome r = bdtest::RunBurrowdash("--headless --replay " + rec + " 2>/dev/null", "TMPDIR=" + temp);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(temp + "/bd-replay-99999999-abc123"));
+  EXPECT_TRUE(std::filesystem::exists(running)) << "a replay still running keeps its directory";
+  EXPECT_TRUE(std::filesystem::exists(temp + "/not-a-replay-99999999-x"));
+  size_t left = 0;
+  for (const auto& e : std::filesystem::directory_iterator(temp)) left += e.path().filename().string().starts_with("bd-replay-");
+  EXPECT_EQ(left, 1u) << "the replay removed its own";
 }
 
 }  // namespace

@@ -67,12 +67,17 @@ async function phone(p) {
     viewport: { width: p.width, height: p.height }, deviceScaleFactor: p.dpr,
     isMobile: true, hasTouch: true,
   });
+  return { context, page: await tab(context) };
+}
+
+// Another tab of the same browser profile (the same stored data), with its problems and lines.
+async function tab(context) {
   const page = await context.newPage();
   page.problems = [];
   page.lines = [];
   page.on('pageerror', (e) => page.problems.push(String(e)));
   page.on('console', (m) => page.lines.push(m.text()));
-  return { context, page };
+  return page;
 }
 
 async function open(page, url = baseUrl) {
@@ -299,6 +304,61 @@ test('damaged stored records are recovered as on the desktop', async () => {
     // It plays on and keeps what it stores next.
     await tap(page, 'TapZone', p.dpr);
     await until(page, 'state RunFlow', 'Running', 10000);
+  } finally {
+    await context.close();
+  }
+});
+
+test('a second tab takes over the storing; the first keeps nothing of its own and plays on from the second\'s', async () => {
+  const p = phones[0];
+  const { context, page: first } = await phone(p);
+  try {
+    await open(first);
+    await q(first, 'call Level saveLevelPlusUn');  // level 2 stored by the first tab
+    await stored(first);
+    assert.equal(await first.evaluate(() => window.burrowdash.writer()), true);
+
+    // The player opens the game again in a new tab and buys there: that tab stores.
+    const second = await tab(context);
+    await open(second);
+    await first.waitForFunction(() => !window.burrowdash.writer(), null, { timeout: 10000 });
+    assert.equal(await second.evaluate(() => window.burrowdash.writer()), true);
+    assert.equal(await q(second, 'text StartLevelText'), '2', 'the second tab starts from what the first stored');
+    await q(second, 'call DiamsText ScoreDiamsouInc 1000');
+    await q(second, 'call DiamsText SaveDiams');
+    await q(second, 'call Level saveLevelPlusUn');  // level 3
+    await stored(second);
+    const bought = JSON.parse(await q(second, 'prefs'));
+    assert.equal(bought.Diamsus, 1000, JSON.stringify(bought));
+
+    // The old tab writes too (a switch, diamonds, a level end): none of it is stored.
+    const syncs = await first.evaluate(() => window.burrowdash.syncs);
+    await q(first, 'call DiamsText ScoreDiamsouInc 5');
+    await q(first, 'call DiamsText SaveDiams');
+    await q(first, 'call Level saveLevelPlusUn');
+    await frames(first, 10);
+    await stored(first);
+    assert.equal(await first.evaluate(() => window.burrowdash.syncs), syncs, 'the old tab uploaded its copy');
+    assert.ok(first.lines.some((l) => l.includes('this tab no longer stores the progress')), first.lines.join('\n'));
+    assert.match(await first.textContent('#elsewhere'), /open in another tab/);
+    await first.screenshot({ path: path.join(shots, `second-tab-notice-${p.name}.png`) });
+
+    // What is stored is the second tab's.
+    await second.reload();
+    await second.waitForFunction(() => window.burrowdash && window.burrowdash.firstFrameMs !== null, null, { timeout: 60000 });
+    assert.deepEqual(JSON.parse(await q(second, 'prefs')), bought, 'the purchase made in the second tab');
+    assert.equal(await q(second, 'text StartLevelText'), '3');
+
+    // Played again, the old tab first loads what the other stored, then stores from there.
+    await Promise.all([first.waitForNavigation(), first.evaluate(() => window.burrowdash.playHere())]);
+    await first.waitForFunction(() => window.burrowdash && window.burrowdash.firstFrameMs !== null, null, { timeout: 60000 });
+    assert.equal(await first.evaluate(() => window.burrowdash.writer()), true);
+    await second.waitForFunction(() => !window.burrowdash.writer(), null, { timeout: 10000 });
+    assert.deepEqual(JSON.parse(await q(first, 'prefs')), bought);
+    assert.equal(await q(first, 'text StartLevelText'), '3');
+    assert.equal(await first.evaluate(() => document.getElementById('elsewhere')), null);
+    assert.deepEqual(first.problems, []);
+    assert.deepEqual(second.problems, []);
   } finally {
     await context.close();
   }

@@ -1,31 +1,38 @@
 #include "backends/yaml/SceneCache.h"
 
 #if defined(__linux__)
-#include <sys/auxv.h>
+#include <elf.h>
+#include <link.h>
 #endif
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <atomic>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "backends/yaml/SceneSections.h"
+#include "platform/storage/Files.h"
 
 namespace bd {
 namespace {
 
-// Bump when the layout below changes.
-constexpr char kMagic[8] = {'B', 'D', 'S', 'C', 'E', 'N', 'E', '1'};
+// The format's version: bump when the layout below changes.
+constexpr char kMagic[8] = {'B', 'D', 'S', 'C', 'E', 'N', 'E', '2'};
+
+/// The largest cache read: far above the shipped scene's (~200 KB), far below what would hurt
+/// (a link to /dev/zero or a 4 GiB file is refused before a byte is read).
+constexpr long long kMaxCacheBytes = 16 << 20;
 
 uint64_t Fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
   const auto* p = static_cast<const unsigned char*>(data);
@@ -34,32 +41,80 @@ uint64_t Fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
 }
 uint64_t Fnv(const std::string& s, uint64_t h = 1469598103934665603ull) { return Fnv(s.data(), s.size(), h); }
 
-/// What the cache depends on besides the files: the program that wrote it (a new build may check
-/// scenes differently), every class, its fields and their types.
-uint64_t Fingerprint(const ClassRegistry& registry) {
-  uint64_t h = Fnv(kMagic, sizeof kMagic);
 #if defined(__linux__)
-  // The file the process was started from (under valgrind too, where /proc/self/exe is the tool).
-  const auto* exe = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
-  struct stat self {};
-  if (::stat(exe ? exe : "/proc/self/exe", &self) == 0) {
-    h = Fnv(&self.st_size, sizeof self.st_size, h);
-    h = Fnv(&self.st_mtim, sizeof self.st_mtim, h);
-  }
+/// The linker's build id of the running program: a hash of its content, so a rebuilt or patched
+/// program never takes an older one's cache (a size and a time can stay the same). Empty when the
+/// program was linked without one.
+std::string BuildId() {
+  std::string id;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        // The first object listed is the program itself.
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_NOTE) continue;
+          const char* p = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
+          const char* end = p + ph.p_memsz;
+          while (p + sizeof(ElfW(Nhdr)) <= end) {
+            const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(p);
+            const size_t nameSize = (note->n_namesz + 3) & ~size_t(3);
+            const size_t descSize = (note->n_descsz + 3) & ~size_t(3);
+            const char* name = p + sizeof(ElfW(Nhdr));
+            if (name + nameSize + descSize > end) break;
+            if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+              static_cast<std::string*>(out)->assign(name + nameSize, note->n_descsz);
+              return 1;
+            }
+            p = name + nameSize + descSize;
+          }
+        }
+        return 1;
+      },
+      &id);
+  return id;
+}
+#else
+std::string BuildId() { return {}; }
 #endif
+
+/// What the cache depends on besides the files: the format, the program that wrote it (a new
+/// build may check scenes differently), every class, its fields and their types.
+uint64_t Fingerprint(const ClassRegistry& registry) {
+  static const std::string buildId = BuildId();
+  uint64_t h = Fnv(kMagic, sizeof kMagic);
+  h = Fnv(buildId, h);
   for (const std::string& name : registry.Names()) {
     h = Fnv(name + "\n", h);
-    for (const FieldInfo& f : registry.Find(name)->fields) h = Fnv(f.name + ":" + std::to_string(int(f.type)) + "\n", h);
+    for (const FieldInfo& f : registry.Find(name)->fields) {
+      h = Fnv(f.name + ":" + std::to_string(int(f.type)) + (f.readOnly ? "r" : "") + "\n", h);
+    }
   }
   return h;
 }
 
-bool ReadWhole(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
+/// Reads the cache file into `out`: a regular file only (a FIFO, a device or a symbolic link is
+/// never opened for reading, let alone read), of at most kMaxCacheBytes.
+bool ReadCacheFile(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxCacheBytes) return false;
+  std::string bytes(size_t(st.st_size) + 1, '\0');  // one more: a file that grew since is refused
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  if (got != size_t(st.st_size)) return false;
+  bytes.resize(got);
+  out = std::move(bytes);
   return true;
 }
 
@@ -194,11 +249,25 @@ struct Writer {
 
 // Reading ---------------------------------------------------------------------------------------
 
+/// Reads a description back as the loader would have made it, or not at all: a cache is a file
+/// anyone may have written, checksum and all, so every count is bounded by the loader's limits,
+/// every value must have its field's type, and every name obeys the file format's rules. What
+/// the loader refuses in a scene file is refused here too.
 struct Reader {
   In& in;
   const ClassRegistry& registry;
   SceneDesc& desc;
+  /// Objects, components, fields and list entries still allowed: the loader's budget of values.
+  size_t budget = SceneLoader::kMaxNodes;
+  /// Object references to check once everything is read, with the template they stand in.
+  std::vector<std::pair<const ObjectDesc*, ObjectPath>> paths;
+  const ObjectDesc* inTemplate = nullptr;
 
+  bool Spend(size_t n) {
+    if (n > budget) return false;
+    budget -= n;
+    return true;
+  }
   bool Loc(SourceLoc& l) {
     int32_t line, column;
     if (!in.Str(l.file) || !in.Raw(line) || !in.Raw(column)) return false;
@@ -224,26 +293,55 @@ struct Reader {
     std::optional<ObjectPath> parsed = ObjectPath::Parse(text);
     if (!parsed) return false;
     p = std::move(*parsed);
+    paths.emplace_back(inTemplate, p);
     return true;
   }
   template <typename T>
   bool List(std::vector<T>& list) {
     uint32_t n;
-    if (!in.Count(n, sizeof(T))) return false;
+    if (!in.Count(n, sizeof(T)) || !Spend(n)) return false;
     list.resize(n);
     for (T& e : list) {
       if (!in.Raw(e)) return false;
     }
     return true;
   }
-  bool Val(Value& v) {
+  /// The variant's alternative each field type is read into by the loader (a null object
+  /// reference never reaches a cache).
+  static int IndexFor(ValueType type) {
+    switch (type) {
+      case ValueType::Int: return 1;
+      case ValueType::Float: return 2;
+      case ValueType::Bool: return 3;
+      case ValueType::Text: return 4;
+      case ValueType::Vec2: return 5;
+      case ValueType::Vec3: return 6;
+      case ValueType::Colour: return 7;
+      case ValueType::Colour8: return 8;
+      case ValueType::Template: return 10;
+      case ValueType::IntList: return 11;
+      case ValueType::FloatList: return 12;
+      case ValueType::ColourList: return 13;
+      case ValueType::TemplateList: return 15;
+      case ValueType::Object: return 16;
+      case ValueType::ObjectList: return 17;
+      case ValueType::None: break;
+    }
+    return -1;
+  }
+  /// A value of the field's own type, or false.
+  bool Val(Value& v, ValueType type) {
     uint8_t index;
-    if (!in.Raw(index)) return false;
+    if (!in.Raw(index) || int(index) != IndexFor(type)) return false;
     switch (index) {
-      case 0: v = std::monostate{}; return true;
       case 1: return ReadAs<int>(v);
       case 2: return ReadAs<float>(v);
-      case 3: return ReadAs<bool>(v);
+      case 3: {
+        uint8_t b;
+        if (!in.Raw(b) || b > 1) return false;  // a bool is one byte, 0 or 1
+        v = b == 1;
+        return true;
+      }
       case 4: { std::string s; if (!in.Str(s)) return false; v = std::move(s); return true; }
       case 5: return ReadAs<Vec2>(v);
       case 6: return ReadAs<Vec3>(v);
@@ -255,10 +353,10 @@ struct Reader {
       case 13: { std::vector<Rgba> l; if (!List(l)) return false; v = std::move(l); return true; }
       case 15: {
         uint32_t n;
-        if (!in.Count(n, 5)) return false;
+        if (!in.Count(n, 5) || !Spend(n)) return false;
         std::vector<TemplateRef> l(n);
         for (TemplateRef& t : l) {
-          if (!Template(t)) return false;
+          if (!Template(t) || !t.IsSet()) return false;
         }
         v = std::move(l);
         return true;
@@ -271,7 +369,7 @@ struct Reader {
       }
       case 17: {
         uint32_t n;
-        if (!in.Count(n, 4)) return false;
+        if (!in.Count(n, 4) || !Spend(n)) return false;
         std::vector<ObjectPath> l(n);
         for (ObjectPath& p : l) {
           if (!Path(p)) return false;
@@ -289,14 +387,25 @@ struct Reader {
     v = x;
     return true;
   }
+  static bool PlainName(const std::string& name) { return !name.empty() && name.find('/') == std::string::npos; }
+  bool Field(const ClassInfo& cls, FieldDesc& f) {
+    std::string name;
+    if (!in.Str(name) || !(f.field = cls.FindField(name)) || f.field->readOnly || !f.field->set ||
+        !Val(f.value, f.field->type) || !Loc(f.loc))
+      return false;
+    // A spawner's count past the loader's limit would stall the start, as in a scene file.
+    if (IsSpawnCountField(*f.field) && std::get<int>(f.value) > SceneLoader::kMaxCount) return false;
+    return true;
+  }
   bool Object(ObjectDesc& o, int depth) {
-    if (depth > 64) return false;
+    if (depth >= SceneLoader::kMaxDepth || !Spend(1)) return false;
     uint8_t active;
     int32_t layer;
     uint32_t n;
     if (!in.Str(o.name) || !in.Str(o.tag) || !in.Raw(layer) || !in.Raw(active) || !in.Raw(o.position) ||
-        !in.Raw(o.rotation) || !in.Raw(o.scale) || !Loc(o.loc) || !in.Count(n, 9))
+        !in.Raw(o.rotation) || !in.Raw(o.scale) || !Loc(o.loc) || !in.Count(n, 9) || !Spend(n))
       return false;
+    if (!PlainName(o.name) || layer < 0 || layer > 31 || active > 1) return false;
     o.layer = layer;
     o.active = active != 0;
     o.components.resize(n);
@@ -304,13 +413,13 @@ struct Reader {
       std::string cls;
       uint8_t enabled;
       uint32_t fields;
-      if (!in.Str(cls) || !(c.cls = registry.Find(cls)) || !in.Raw(enabled) || !Loc(c.loc) || !in.Count(fields, 5))
+      if (!in.Str(cls) || !(c.cls = registry.Find(cls)) || !in.Raw(enabled) || enabled > 1 || !Loc(c.loc) ||
+          !in.Count(fields, 5) || !Spend(fields))
         return false;
       c.enabled = enabled != 0;
       c.fields.resize(fields);
       for (FieldDesc& f : c.fields) {
-        std::string name;
-        if (!in.Str(name) || !(f.field = c.cls->FindField(name)) || !Val(f.value) || !Loc(f.loc)) return false;
+        if (!Field(*c.cls, f)) return false;
       }
     }
     if (!in.Count(n, 8)) return false;
@@ -323,25 +432,35 @@ struct Reader {
   bool Desc() {
     uint8_t fog;
     uint32_t n;
-    if (!in.Str(desc.file) || !in.Raw(desc.settings.fogColor) || !in.Raw(fog) || !in.Raw(desc.settings.fogStart) ||
-        !in.Raw(desc.settings.fogEnd) || !in.Count(n, 4))
+    if (!in.Str(desc.file) || !in.Raw(desc.settings.fogColor) || !in.Raw(fog) || fog > 1 ||
+        !in.Raw(desc.settings.fogStart) || !in.Raw(desc.settings.fogEnd) || !in.Count(n, 4) || !Spend(n))
       return false;
     desc.settings.fog = fog != 0;
     std::vector<ObjectDesc*> templates;
     for (uint32_t i = 0; i < n; ++i) {
       std::string name;
-      if (!in.Str(name)) return false;
+      if (!in.Str(name) || !PlainName(name)) return false;
       auto [it, added] = desc.templates.emplace(name, ObjectDesc{});
       if (!added) return false;
       templates.push_back(&it->second);
     }
     for (ObjectDesc* t : templates) {
+      inTemplate = t;
       if (!Object(*t, 0)) return false;
     }
+    inTemplate = nullptr;
     if (!in.Count(n, 8)) return false;
     desc.objects.resize(n);
     for (ObjectDesc& o : desc.objects) {
       if (!Object(o, 0)) return false;
+    }
+    return PathsResolve();
+  }
+  /// Every reference names an object, as the loader checks: in its own template's parts first,
+  /// then among the scene's objects.
+  bool PathsResolve() const {
+    for (const auto& [t, p] : paths) {
+      if (!(t && TreeHasObjectPath(*t, p)) && !SceneHasObjectPath(desc, p)) return false;
     }
     return true;
   }
@@ -359,37 +478,18 @@ struct SourceFile {
   bool hasSections = false;  // top-level keys beyond objects, templates, settings and include
 };
 
-/// The files the loader reads for `path`, in its order: the file, then its includes depth first,
-/// each once, relative to the including file.
-bool CollectFiles(const std::string& file, std::string text, int depth, std::set<std::string>& seen,
-                  std::vector<SourceFile>& out) {
-  YAML::Node root;
-  try {
-    root = YAML::Load(text);
-  } catch (const YAML::Exception&) {
-    return false;
-  }
-  if (!root.IsMap()) return false;
-  SourceFile f{file, std::move(text)};
-  for (const auto& kv : root) {
-    const std::string key = kv.first.Scalar();
-    if (!IsLoaderKey(key)) f.hasSections = true;
-  }
-  out.push_back(std::move(f));
-  const YAML::Node include = root["include"];
-  if (!include) return true;
-  if (!include.IsSequence()) return false;
-  const std::string dir = file.find('/') == std::string::npos ? "" : file.substr(0, file.rfind('/') + 1);
-  for (const auto& entry : include) {
-    if (!entry.IsScalar()) return false;
-    const std::string path = entry.Scalar().starts_with('/') ? entry.Scalar() : dir + entry.Scalar();
-    if (!seen.insert(path).second) continue;
-    std::string t;
-    if (depth > 8 || !ReadWhole(path, t) || !CollectFiles(path, std::move(t), depth + 1, seen, out)) return false;
-  }
-  return true;
-}
+/// Most files one cache may name (the shipped scene has ten).
+constexpr uint32_t kMaxFiles = 256;
 
+/// Whether the file's top level has keys beyond the loader's own (the subsystems' sections).
+bool HasSections(const std::string& text) {
+  const YAML::Node root = YAML::Load(text);
+  if (!root.IsMap()) return false;
+  for (const auto& kv : root) {
+    if (!IsLoaderKey(kv.first.Scalar())) return true;
+  }
+  return false;
+}
 
 /// The file's text with every line outside the subsystems' sections blanked, so that only those
 /// are parsed and every line keeps its number. Files whose top level is not plain `key:` lines at
@@ -416,7 +516,9 @@ std::string SectionsOnly(const std::string& text) {
   return out;
 }
 
-/// The description from a cache whose files all still hash the same, or nullptr.
+/// The description from a cache whose files all still hash the same, or nullptr. Whatever the
+/// cache holds, this ends: every count is bounded and every file read is a regular one of the
+/// loader's size.
 std::shared_ptr<const SceneDesc> FromCache(const SceneRegistry& registry, const std::string& path,
                                            const std::string& stored, std::vector<std::string>& read) {
   // The last 8 bytes hash the rest: a damaged byte anywhere, even inside a name, refuses the cache.
@@ -430,67 +532,90 @@ std::shared_ptr<const SceneDesc> FromCache(const SceneRegistry& registry, const 
   uint64_t fingerprint;
   uint32_t files;
   if (!in.Raw(magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0 || !in.Raw(fingerprint) ||
-      fingerprint != Fingerprint(registry.classes) || !in.Count(files, 13) || files == 0)
+      fingerprint != Fingerprint(registry.classes) || !in.Count(files, 13) || files == 0 || files > kMaxFiles)
     return nullptr;
   std::vector<SourceFile> sources(files);
+  std::set<std::string> seen;
   for (uint32_t i = 0; i < files; ++i) {
     uint64_t hash;
     uint8_t sections;
     SourceFile& f = sources[i];
-    if (!in.Str(f.path) || !in.Raw(hash) || !in.Raw(sections)) return nullptr;
-    if (i == 0 && f.path != path) return nullptr;
-    if (!ReadWhole(f.path, f.text) || Fnv(f.text) != hash) return nullptr;
+    if (!in.Str(f.path) || !in.Raw(hash) || !in.Raw(sections) || sections > 1) return nullptr;
+    if ((i == 0 && f.path != path) || !seen.insert(f.path).second) return nullptr;
+    // The content as it is now: an edit since the cache was written refuses it.
+    if (!ReadSceneText(f.path, f.text).empty() || Fnv(f.text) != hash) return nullptr;
     f.hasSections = sections != 0;
     read.push_back(f.path);
   }
   auto desc = std::make_shared<SceneDesc>();
-  Reader reader{in, registry.classes, *desc};
+  Reader reader{in, registry.classes, *desc, SceneLoader::kMaxNodes, {}, nullptr};
   if (!reader.Desc() || !reader.in.AtEnd()) return nullptr;
   // The subsystems' own sections, from their files, as the loader reads them.
+  ParseErrors errors(path);
+  size_t budget = SceneLoader::kMaxNodes;
   for (const SourceFile& f : sources) {
     if (!f.hasSections) continue;
-    ParseErrors errors(f.path);
-    try {
-      registry.sections.ReadSections(YAML::Load(SectionsOnly(f.text)), *desc, errors);
-    } catch (const YAML::Exception&) {
-      return nullptr;
-    }
+    errors.SetFile(f.path);
+    const YAML::Node root = YAML::Load(SectionsOnly(f.text));
+    if (!SceneShapeFits(root, budget, errors)) return nullptr;  // the loader's limits, as for the files
+    registry.sections.ReadSections(root, *desc, errors);
     if (!errors.list().empty()) return nullptr;
   }
+  // The checks a load runs on the whole scene (a file name outside the data folder, a sound that
+  // does not exist, ...): a cache never starts a scene the files would not.
+  registry.sections.RunChecks(*desc, errors);
+  if (!errors.list().empty()) return nullptr;
   return desc;
 }
 
-void WriteCache(const SceneRegistry& registry, const std::string& path, const SceneDesc& desc,
-                const std::string& cacheFile) {
-  std::string text;
-  if (!ReadWhole(path, text)) return;
-  std::vector<SourceFile> sources;
-  std::set<std::string> seen;
-  if (!CollectFiles(path, std::move(text), 0, seen, sources)) return;
+/// The header of a cache for `files` whose texts are `texts`.
+void Header(Out& out, const ClassRegistry& classes, const std::vector<std::string>& files,
+            const std::vector<std::string>& texts) {
+  out.Raw(kMagic);
+  out.Raw(Fingerprint(classes));
+  out.U32(uint32_t(files.size()));
+  for (size_t i = 0; i < files.size(); ++i) {
+    out.Str(files[i]);
+    out.Raw(Fnv(texts[i]));
+    out.Raw(uint8_t(HasSections(texts[i])));
+  }
+}
+
+/// Writes the cache of `desc`, loaded from `files` whose texts were `texts`: keyed on exactly
+/// what the loader read, so an edit made while it read leaves a cache that the next start
+/// finds stale, never one that stays wrong.
+void WriteCache(const SceneRegistry& registry, const SceneDesc& desc, const std::vector<std::string>& files,
+                const std::vector<std::string>& texts, const std::string& cacheFile) {
+  if (files.empty() || files.size() != texts.size() || files.size() > kMaxFiles) return;
   Writer w;
-  w.out.Raw(kMagic);
-  w.out.Raw(Fingerprint(registry.classes));
-  w.out.U32(uint32_t(sources.size()));
-  for (const SourceFile& f : sources) {
-    w.out.Str(f.path);
-    w.out.Raw(Fnv(f.text));
-    w.out.Raw(uint8_t(f.hasSections));
-  }
+  Header(w.out, registry.classes, files, texts);
   w.Desc(desc);
-  if (!w.ok) return;
+  if (!w.ok || w.out.bytes().size() + 8 > size_t(kMaxCacheBytes)) return;
   w.out.Raw(Fnv(w.out.bytes().data(), w.out.bytes().size()));
+  // A killed start's temporary is removed by a later one (named like the save file's).
+  RemoveStaleTemporaries(cacheFile);
   // Whole or not at all: a reader never sees half a cache, even with several games starting.
-  const std::string tmp = cacheFile + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    if (!o) return;
-    o.write(w.out.bytes().data(), std::streamsize(w.out.bytes().size()));
-    if (!o) {
-      std::remove(tmp.c_str());
-      return;
-    }
+  // The temporary is a new file of this process (O_EXCL), never a link planted in its place.
+  static std::atomic<unsigned> counter{0};
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    tmp = cacheFile + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return;
   }
-  if (std::rename(tmp.c_str(), cacheFile.c_str()) != 0) std::remove(tmp.c_str());
+  if (fd < 0) return;
+  const std::string& out = w.out.bytes();
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < out.size()) {
+    const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += size_t(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || std::rename(tmp.c_str(), cacheFile.c_str()) != 0) ::unlink(tmp.c_str());
 }
 
 }  // namespace
@@ -508,22 +633,64 @@ std::string CompileSceneDesc(const SceneDesc& desc) {
   return w.ok ? w.out.bytes() : std::string();
 }
 
+std::shared_ptr<const SceneDesc> ReadSceneCache(const SceneRegistry& registry, const std::string& path,
+                                                const std::string& bytes) {
+  try {
+    std::vector<std::string> files;
+    return FromCache(registry, path, bytes, files);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::string SealSceneCache(const SceneRegistry& registry, const std::vector<std::string>& files,
+                           const std::string& body) {
+  std::vector<std::string> texts(files.size());
+  for (size_t i = 0; i < files.size(); ++i) ReadSceneText(files[i], texts[i]);
+  Out out;
+  Header(out, registry.classes, files, texts);
+  out.bytes() += body;
+  out.Raw(Fnv(out.bytes().data(), out.bytes().size()));
+  return out.bytes();
+}
+
+std::string ChecksumSceneCache(const SceneRegistry& registry, std::string bytes) {
+  if (bytes.size() >= 16) {
+    const uint64_t fingerprint = Fingerprint(registry.classes);
+    std::memcpy(bytes.data() + 8, &fingerprint, 8);
+  }
+  const uint64_t sum = Fnv(bytes.data(), bytes.size());
+  bytes.append(reinterpret_cast<const char*>(&sum), 8);
+  return bytes;
+}
+
 SceneLoadResult LoadSceneCached(const SceneRegistry& registry, const std::string& path, const std::string& cacheFile,
                                 bool* fromCache) {
   if (fromCache) *fromCache = false;
-  std::string bytes;
-  if (ReadWhole(cacheFile, bytes)) {
+  // A cache is only ever a shortcut: whatever is wrong with it, the start goes on from the files.
+  try {
+    std::string bytes;
     std::vector<std::string> files;  // the loader's list of files, for a recording's scene hash
-    if (auto desc = FromCache(registry, path, bytes, files)) {
-      if (fromCache) *fromCache = true;
-      SceneLoadResult r;
-      r.desc = std::move(desc);
-      r.files = std::move(files);
-      return r;
+    if (ReadCacheFile(cacheFile, bytes)) {
+      if (auto desc = FromCache(registry, path, bytes, files)) {
+        if (fromCache) *fromCache = true;
+        SceneLoadResult r;
+        r.desc = std::move(desc);
+        r.files = std::move(files);
+        return r;
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  std::vector<std::string> texts;
+  SceneLoadResult r = SceneLoader(registry).LoadFile(path, &texts);
+  if (r.ok()) {
+    try {
+      WriteCache(registry, *r.desc, r.files, texts, cacheFile);
+    } catch (const std::exception&) {
+      // Not written: the next start reads the files again.
     }
   }
-  SceneLoadResult r = SceneLoader(registry).LoadFile(path);
-  if (r.ok()) WriteCache(registry, path, *r.desc, cacheFile);
   return r;
 }
 

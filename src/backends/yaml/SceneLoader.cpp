@@ -2,12 +2,13 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -69,19 +70,42 @@ bool AnyEndsAt(const std::vector<ObjectDesc>& roots, const ObjectPath& path) {
 /// Reads the scene file at `path` into `text`: only a regular file of at most kMaxFileBytes (a
 /// directory, a device such as /dev/zero or a FIFO never is). "" on success, else the problem.
 std::string ReadSceneFile(const std::string& path, std::string& text) {
+  // Opened first and checked on the open file: a FIFO put in the file's place between a look and
+  // the open can neither hang the start (O_NONBLOCK) nor be read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return "cannot open \"" + path + "\": " + std::strerror(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return "cannot open \"" + path + "\": " + std::strerror(errno);
+  if (::fstat(fd, &st) != 0) return "cannot open \"" + path + "\": " + std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return "\"" + path + "\" is a directory, not a scene file";
   if (!S_ISREG(st.st_mode)) return "\"" + path + "\" is not a regular file";
   if (st.st_size > SceneLoader::kMaxFileBytes) {
     return "\"" + path + "\" is " + std::to_string(st.st_size) + " bytes; a scene file is at most " +
            std::to_string(SceneLoader::kMaxFileBytes);
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot open \"" + path + "\"";
-  std::string bytes(size_t(st.st_size), '\0');
-  in.read(bytes.data(), std::streamsize(bytes.size()));
-  bytes.resize(size_t(in.gcount()));
+  // Read to its end, never past one byte more than the limit (a file that grew since fstat).
+  const size_t limit = size_t(SceneLoader::kMaxFileBytes) + 1;
+  std::string bytes(size_t(st.st_size) + 1, '\0');
+  size_t got = 0;
+  while (true) {
+    if (got == bytes.size()) {
+      if (got >= limit) break;
+      bytes.resize(std::min(limit, got * 2));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return "cannot read \"" + path + "\": " + std::strerror(errno);
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  if (got > size_t(SceneLoader::kMaxFileBytes)) {
+    return "\"" + path + "\" is more than " + std::to_string(SceneLoader::kMaxFileBytes) +
+           " bytes; a scene file is at most that";
+  }
+  bytes.resize(got);
   text = std::move(bytes);
   return "";
 }
@@ -148,11 +172,11 @@ class Reader {
   Reader(const SceneRegistry& registry, const std::string& file) : registry_(registry), errors_(file) {}
 
   /// Reads `root` (from `file`) and every file it includes, as one scene.
-  SceneLoadResult Read(const std::string& file, const YAML::Node& root) {
+  SceneLoadResult Read(const std::string& file, const YAML::Node& root, std::string text = {}) {
     auto desc = std::make_shared<SceneDesc>();
     desc->file = file;
     desc_ = desc.get();
-    CollectDocs(file, root, 0);
+    CollectDocs(file, root, 0, std::move(text));
     // Template names of every file first, so templates may refer to each other in any order.
     for (const Doc& doc : docs_) {
       errors_.SetFile(doc.file);
@@ -221,22 +245,26 @@ class Reader {
   }
 
   ParseErrors& errors() { return errors_; }
+  /// Where to keep the text of every file read, in the order of `files` (for the scene cache,
+  /// which must key its copy on exactly what was read).
+  void KeepTexts(std::vector<std::string>* texts) { texts_ = texts; }
 
  private:
   struct Doc {
     std::string file;
     YAML::Node root;
+    std::string text;
   };
 
   /// The file itself, then its includes in order (each once), depth first.
-  void CollectDocs(const std::string& file, const YAML::Node& root, int depth) {
+  void CollectDocs(const std::string& file, const YAML::Node& root, int depth, std::string text) {
     errors_.SetFile(file);
     if (!root.IsMap()) {
       if (!root.IsNull()) errors_.Add(root, "a scene file is a map with objects, templates and settings");
       return;
     }
     if (!CheckShape(root, 0, budget_, errors_)) return;
-    docs_.push_back({file, root});
+    docs_.push_back({file, root, texts_ ? std::move(text) : std::string()});
     const YAML::Node include = root["include"];
     if (!include) return;
     if (!include.IsSequence()) {
@@ -262,7 +290,8 @@ class Reader {
         continue;
       }
       try {
-        CollectDocs(path, YAML::Load(text), depth + 1);
+        const YAML::Node included = YAML::Load(text);
+        CollectDocs(path, included, depth + 1, std::move(text));
       } catch (const YAML::ParserException& e) {
         errors_.SetFile(path);
         errors_.Add(e.mark, e.msg);
@@ -279,6 +308,10 @@ class Reader {
   SceneLoadResult Finish(std::shared_ptr<SceneDesc> desc) {
     SceneLoadResult r;
     for (const Doc& doc : docs_) r.files.push_back(doc.file);
+    if (texts_) {
+      texts_->clear();
+      for (Doc& doc : docs_) texts_->push_back(std::move(doc.text));
+    }
     r.errors = std::move(errors_.list());
     if (r.errors.empty()) r.desc = std::move(desc);
     return r;
@@ -599,6 +632,7 @@ class Reader {
   ParseErrors errors_;
   SceneDesc* desc_ = nullptr;
   std::vector<Doc> docs_;
+  std::vector<std::string>* texts_ = nullptr;
   std::set<std::string> included_;
   size_t budget_ = SceneLoader::kMaxNodes;
   std::vector<PendingPath> pendingPaths_;
@@ -613,6 +647,16 @@ void ParseErrors::Add(const SourceLoc& at, const std::string& message) {
 
 bool SceneHasObjectPath(const SceneDesc& desc, const ObjectPath& path) { return AnyEndsAt(desc.objects, path); }
 
+bool TreeHasObjectPath(const ObjectDesc& root, const ObjectPath& path) { return AnyEndsAt(root, nullptr, path); }
+
+std::string ReadSceneText(const std::string& path, std::string& text) { return ReadSceneFile(path, text); }
+
+bool IsSpawnCountField(const FieldInfo& field) { return IsCountField(field); }
+
+bool SceneShapeFits(const YAML::Node& root, size_t& budget, ParseErrors& errors) {
+  return CheckShape(root, 0, budget, errors);
+}
+
 bool ReadObjectPath(const YAML::Node& node, const std::string& what, ParseErrors& errors, ObjectPath& out) {
   const std::string& text = node.Scalar();
   std::optional<ObjectPath> path = ObjectPath::Parse(text);
@@ -625,11 +669,17 @@ bool ReadObjectPath(const YAML::Node& node, const std::string& what, ParseErrors
 }
 
 SceneLoadResult SceneLoader::LoadString(const std::string& yaml, const std::string& name) const {
+  return Load(yaml, name, nullptr);
+}
+
+SceneLoadResult SceneLoader::Load(const std::string& yaml, const std::string& name,
+                                  std::vector<std::string>* texts) const {
   Reader reader(registry_, name);
+  reader.KeepTexts(texts);
   SceneLoadResult r;
   try {
     const YAML::Node root = YAML::Load(yaml);
-    r = reader.Read(name, root);
+    r = reader.Read(name, root, texts ? yaml : std::string());
   } catch (const YAML::Exception& e) {
     reader.errors().Add(e.mark, e.msg);
     r.errors = std::move(reader.errors().list());
@@ -642,7 +692,7 @@ SceneLoadResult SceneLoader::LoadString(const std::string& yaml, const std::stri
   return r;
 }
 
-SceneLoadResult SceneLoader::LoadFile(const std::string& path) const {
+SceneLoadResult SceneLoader::LoadFile(const std::string& path, std::vector<std::string>* texts) const {
   std::string text;
   if (const std::string problem = ReadSceneFile(path, text); !problem.empty()) {
     SceneLoadResult r;
@@ -650,7 +700,7 @@ SceneLoadResult SceneLoader::LoadFile(const std::string& path) const {
     return r;
   }
   // Messages name the file as given, so they point where the user looks.
-  return LoadString(text, path);
+  return Load(text, path, texts);
 }
 
 }  // namespace bd

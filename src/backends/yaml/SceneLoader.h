@@ -38,11 +38,15 @@ class SceneLoader {
   /// Reads against `registry`: the classes, actions and sections scene files may name.
   explicit SceneLoader(const SceneRegistry& registry) : registry_(registry) {}
 
-  SceneLoadResult LoadFile(const std::string& path) const;
+  /// `texts`, when given, receives the text of every file read, in the order of the result's
+  /// `files` (what the scene cache keys its copy on).
+  SceneLoadResult LoadFile(const std::string& path, std::vector<std::string>* texts = nullptr) const;
   /// `name` stands for the file in messages.
   SceneLoadResult LoadString(const std::string& yaml, const std::string& name) const;
 
  private:
+  SceneLoadResult Load(const std::string& yaml, const std::string& name, std::vector<std::string>* texts) const;
+
   const SceneRegistry& registry_;
 };
 

@@ -38,6 +38,21 @@ class ParseErrors {
 /// Whether `path` names an object of the scene (inactive ones included), as references do.
 bool SceneHasObjectPath(const SceneDesc& desc, const ObjectPath& path);
 
+/// Whether `path` names an object in the tree under `root` (a template's own parts).
+bool TreeHasObjectPath(const ObjectDesc& root, const ObjectPath& path);
+
+/// Reads a scene file as the loader does: a regular file of at most SceneLoader::kMaxFileBytes
+/// (a FIFO or a device never is). "" on success, else the problem.
+std::string ReadSceneText(const std::string& path, std::string& text);
+
+/// Whether `field` is a count of objects one spawner makes ("numberOf..."), which the loader
+/// bounds by SceneLoader::kMaxCount.
+bool IsSpawnCountField(const FieldInfo& field);
+
+/// The loader's check of a parsed file's shape: nesting at most SceneLoader::kMaxDepth deep and
+/// at most `budget` values (aliases followed), shared by all files of a scene; reports at the place.
+bool SceneShapeFits(const YAML::Node& root, size_t& budget, ParseErrors& errors);
+
 /// Reads the scalar `node` as an object path into `out`; one that breaks the path rules is
 /// reported at the node (`what: "A//B" is not an object path (it has ...)`) and gives false.
 bool ReadObjectPath(const YAML::Node& node, const std::string& what, ParseErrors& errors, ObjectPath& out);

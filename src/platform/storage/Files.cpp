@@ -170,10 +170,11 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, in
   };
   std::string tmp;
   int raw = -1;
-  // O_EXCL never reuses a temporary left by a killed process that happened to have our pid.
+  // O_EXCL never reuses a temporary left by a killed process that happened to have our pid, and
+  // with O_NOFOLLOW never writes through a link planted in the temporary's place.
   for (unsigned attempt = 0; attempt < 8 && raw < 0; ++attempt) {
     tmp = TempPathFor(path);
-    raw = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    raw = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (raw < 0 && errno != EEXIST) return fail(errno);
   }
   if (raw < 0) return fail(EEXIST);

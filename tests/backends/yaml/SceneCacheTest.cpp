@@ -5,9 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/GameSetup.h"
 #include "platform/core/Log.h"
@@ -136,6 +144,226 @@ TEST(SceneCacheTest, AnUnwritableCachePlaceOnlyCostsSpeed) {
   const bd::SceneLoadResult r = bd::LoadSceneCached(s.registry, s.level, nowhere, &hit);
   EXPECT_FALSE(hit);
   ExpectSame(r, s.Direct());
+}
+
+/// Calls `f` on every component of the description, objects and templates alike, until it
+/// returns true.
+bool AnyComponent(bd::SceneDesc& d, const std::function<bool(bd::ObjectDesc&, bd::ComponentDesc&)>& f) {
+  std::function<bool(bd::ObjectDesc&)> walk = [&](bd::ObjectDesc& o) {
+    for (bd::ComponentDesc& c : o.components) {
+      if (f(o, c)) return true;
+    }
+    for (bd::ObjectDesc& child : o.children) {
+      if (walk(child)) return true;
+    }
+    return false;
+  };
+  for (bd::ObjectDesc& o : d.objects) {
+    if (walk(o)) return true;
+  }
+  for (auto& [name, t] : d.templates) {
+    if (walk(t)) return true;
+  }
+  return false;
+}
+
+/// A field of `c` with a value of the wrong kind for it, or the given one.
+bool SetField(bd::ComponentDesc& c, const std::string& field, const bd::Value& value) {
+  const bd::FieldInfo* info = c.cls->FindField(field);
+  if (!info) return false;
+  for (bd::FieldDesc& f : c.fields) {
+    if (f.field == info) {
+      f.value = value;
+      return true;
+    }
+  }
+  c.fields.push_back({info, value, {}});
+  return true;
+}
+
+// Caches anyone could write, checksum, header and file hashes all right: only the description
+// is wrong, in a way the loader would refuse in a scene file. Each is ignored (the start goes on
+// from the files, with no message) and rewritten.
+TEST(SceneCacheTest, ACraftedCacheWithARightChecksumIsIgnoredAndRewritten) {
+  SceneCopy s;
+  const bd::SceneLoadResult direct = s.Direct();
+  ASSERT_TRUE(direct.ok());
+  const struct {
+    const char* what;
+    std::function<bool(bd::SceneDesc&)> craft;
+  } cases[] = {
+      {"a text field holding a number",
+       [](bd::SceneDesc& d) {
+         return AnyComponent(d, [](bd::ObjectDesc&, bd::ComponentDesc& c) {
+           for (bd::FieldDesc& f : c.fields) {
+             if (f.field->type == bd::ValueType::Text) return f.value = 7, true;
+           }
+           return false;
+         });
+       }},
+      {"a number field holding a text",
+       [](bd::SceneDesc& d) {
+         return AnyComponent(d, [](bd::ObjectDesc&, bd::ComponentDesc& c) {
+           for (bd::FieldDesc& f : c.fields) {
+             if (f.field->type == bd::ValueType::Float) return f.value = std::string("x"), true;
+           }
+           return false;
+         });
+       }},
+      {"a field the behaviour keeps (read-only)",
+       [this_registry = &s.registry](bd::SceneDesc& d) {
+         bd::ComponentDesc c;
+         c.cls = this_registry->classes.Find("MoveToHole");
+         if (!c.cls) return false;
+         for (const bd::FieldInfo& f : c.cls->fields) {
+           if (f.readOnly && f.type == bd::ValueType::Float) c.fields.push_back({&f, 1.0f, {}});
+         }
+         if (c.fields.empty()) return false;
+         d.objects.front().components.push_back(c);
+         return true;
+       }},
+      {"a spawner count of 2^31-1",
+       [](bd::SceneDesc& d) {
+         return AnyComponent(d, [](bd::ObjectDesc&, bd::ComponentDesc& c) {
+           for (const bd::FieldInfo& f : c.cls->fields) {
+             if (f.name.starts_with("numberOf") && !f.readOnly) return SetField(c, f.name, INT_MAX);
+           }
+           return false;
+         });
+       }},
+      {"a save file outside the data folder",
+       [](bd::SceneDesc& d) {
+         return AnyComponent(d, [](bd::ObjectDesc&, bd::ComponentDesc& c) {
+           return c.cls->name == "SaveSystem" && SetField(c, "DATA_PATH", std::string("/../../../.bashrc"));
+         });
+       }},
+      {"a reference to no object",
+       [](bd::SceneDesc& d) {
+         return AnyComponent(d, [](bd::ObjectDesc&, bd::ComponentDesc& c) {
+           for (bd::FieldDesc& f : c.fields) {
+             if (f.field->type == bd::ValueType::Object) return f.value = *bd::ObjectPath::Parse("NoSuchObject"), true;
+           }
+           return false;
+         });
+       }},
+      {"an object name with '/'", [](bd::SceneDesc& d) { return d.objects.front().name = "A/B", true; }},
+      {"layer 99", [](bd::SceneDesc& d) { return d.objects.front().layer = 99, true; }},
+      {"objects nested 100 deep",
+       [](bd::SceneDesc& d) {
+         bd::ObjectDesc* o = &d.objects.front();
+         for (int i = 0; i < 100; ++i) {
+           o->children.push_back({});
+           o = &o->children.back();
+           o->name = "Deep" + std::to_string(i);
+         }
+         return true;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bd::SceneDesc crafted = *direct.desc;
+    ASSERT_TRUE(c.craft(crafted));
+    const std::string body = bd::CompileSceneDesc(crafted);
+    ASSERT_FALSE(body.empty());
+    const std::string sealed = bd::SealSceneCache(s.registry, direct.files, body);
+    EXPECT_EQ(bd::ReadSceneCache(s.registry, s.level, sealed), nullptr);
+    std::ofstream(s.cache, std::ios::binary | std::ios::trunc) << sealed;
+    bool hit = true;
+    const bd::SceneLoadResult r = s.Load(&hit);
+    EXPECT_FALSE(hit);
+    ExpectSame(r, direct);
+    s.Load(&hit);
+    EXPECT_TRUE(hit) << "rewritten from the files";
+  }
+  // The same seal over the files' own description is served: the cases above fail on their
+  // fault alone.
+  std::ofstream(s.cache, std::ios::binary | std::ios::trunc)
+      << bd::SealSceneCache(s.registry, direct.files, bd::CompileSceneDesc(*direct.desc));
+  bool hit = false;
+  ExpectSame(s.Load(&hit), direct);
+  EXPECT_TRUE(hit);
+}
+
+// What stands in the cache's place may be anything: none is read, none holds up the start, and
+// a link's target is never written through.
+TEST(SceneCacheTest, AnythingButARegularFileInTheCachesPlaceIsNotRead) {
+  SceneCopy s;
+  const bd::SceneLoadResult direct = s.Direct();
+  ASSERT_TRUE(s.Load().ok());
+  const std::string good = s.dir.File("good.bdcache");
+  fs::copy_file(s.cache, good);
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", s.cache); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(s.cache.c_str(), 0600), 0); }},
+      {"a file of 17 MiB",
+       [&] {
+         std::ofstream touch(s.cache);
+         fs::resize_file(s.cache, 17u << 20);
+       }},
+      {"a link to a good cache", [&] { fs::create_symlink(good, s.cache); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(s.cache);
+    c.plant();
+    bool hit = true;
+    ExpectSame(s.Load(&hit), direct);
+    EXPECT_FALSE(hit);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(s.cache))) << "replaced by a cache of its own";
+  }
+  EXPECT_EQ(bdtest::ReadBytes(good), bdtest::ReadBytes(s.cache)) << "the link's target is untouched";
+  // A directory in its place: not read, not removed, and the start still goes on.
+  fs::remove(s.cache);
+  fs::create_directory(s.cache);
+  bool hit = true;
+  ExpectSame(s.Load(&hit), direct);
+  EXPECT_FALSE(hit);
+}
+
+TEST(SceneCacheTest, ALinkPlantedAtTheTemporarysNameIsNotWrittenThrough) {
+  SceneCopy s;
+  const std::string victim = s.dir.File("victim.txt");
+  std::ofstream(victim) << "the user's file\n";
+  // Every name this process could give its temporaries first.
+  for (int n = 0; n < 16; ++n) {
+    fs::create_symlink(victim, s.cache + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(n));
+  }
+  ASSERT_TRUE(s.Load().ok());
+  std::stringstream text;
+  text << std::ifstream(victim).rdbuf();
+  EXPECT_EQ(text.str(), "the user's file\n");
+  bool hit = false;
+  s.Load(&hit);
+  EXPECT_TRUE(hit);
+}
+
+// Starts while the scene is being edited: whatever cache the races leave, once the edits stop
+// it is never served for a content it was not made from.
+TEST(SceneCacheTest, AnEditDuringStartsNeverLeavesAStaleCacheServed) {
+  SceneCopy s;
+  const std::string camera = s.dir.File("level/camera.yaml");
+  std::stringstream original;
+  original << std::ifstream(camera).rdbuf();
+  const std::string a = original.str(), b = original.str() + "\n  - {name: EditedIn}\n";
+  for (int round = 0; round < 4; ++round) {
+    std::atomic<bool> stop{false};
+    std::thread editor([&] {
+      for (int i = 0; !stop; ++i) {
+        const std::string tmp = camera + ".edit";
+        std::ofstream(tmp, std::ios::trunc) << (i % 2 ? b : a);
+        fs::rename(tmp, camera);
+      }
+    });
+    for (int i = 0; i < 10; ++i) s.Load();
+    stop = true;
+    editor.join();
+    bool hit = false;
+    const bd::SceneLoadResult r = s.Load(&hit);
+    ExpectSame(r, s.Direct());
+  }
 }
 
 }  // namespace
