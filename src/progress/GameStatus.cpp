@@ -146,6 +146,7 @@ void GameStatus::LoadPrefs() {
     if (s.key) this->*s.flag = prefs.GetInt(s.key);
   }
   Diamsus = prefs.GetInt("Diamsus");
+  storedSeen_ = Diamsus;
   KickTextMeshgris->text = std::to_string(HowMuchKick);
 }
 
@@ -191,6 +192,7 @@ void GameStatus::SaveKicklvl() {
   // level (not what this scene saw earlier), and stores both or neither.
   bd::PrefsTransaction purchase(prefs);
   Diamsus = prefs.GetInt("Diamsus");
+  storedSeen_ = Diamsus;
   Kicklvl = prefs.GetInt("Kicklvl");
   LvlMax();
   CheckDiamsMinus();
@@ -219,6 +221,7 @@ void GameStatus::Save(int diams) {
   bd::Prefs& prefs = engine().prefs();
   prefs.SetInt("Diamsus", diams);
   Diamsus = prefs.GetInt("Diamsus");
+  storedSeen_ = Diamsus;
   Kicklvl = prefs.GetInt("Kicklvl");
   LvlMax();
   DiamsText->Get<ScoreDiams>().ScoreDiamsouSame(Diamsus);
@@ -228,6 +231,7 @@ void GameStatus::Save(int diams) {
 void GameStatus::ActDesacKick() {
   bd::Prefs& prefs = engine().prefs();
   Diamsus = prefs.GetInt("Diamsus");
+  storedSeen_ = Diamsus;
   Kicklvl = prefs.GetInt("Kicklvl");
   Pallier();
   LvlMax();
@@ -260,12 +264,13 @@ void GameStatus::BuyNewSkin() {
 void GameStatus::BuySkin(const char* key) {
   // The flag field stays as it was until LoadPrefs reads the store again. The skin and the
   // balance are stored as one: a kill between them leaves both old or both new. The price comes
-  // off the stored balance, read under the store's write lock, not off the one shown since the
-  // shop last refreshed.
+  // off the hub's balance; only when the store holds another balance than the hub last read or
+  // wrote (something else stored diamonds meanwhile) does it come off the stored one, read under
+  // the store's write lock, so a purchase never puts back diamonds spent or drops ones earned.
   bd::Prefs& prefs = engine().prefs();
   bd::PrefsTransaction purchase(prefs);
   prefs.SetInt(key, 1);
-  Diamsus = prefs.GetInt("Diamsus");
+  if (const int stored = prefs.GetInt("Diamsus"); stored != storedSeen_) Diamsus = stored;
   Diamsus -= HowMuch;
   Save(Diamsus);
   if (purchase.Commit()) prefs.Backup();

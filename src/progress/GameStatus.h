@@ -96,6 +96,8 @@ class GameStatus : public bd::Behaviour {
 
  private:
   std::optional<int> completedLevel_;
+  // The stored balance as the hub last read or wrote it.
+  int storedSeen_ = 0;
   struct Skin;
   static const Skin kSkins[9];
 

@@ -81,6 +81,12 @@ TEST(SharedProgressTest, EarningsAndPurchasesLandOnTheStoredBalanceNotTheOneSeen
   int owned = 0;
   for (const auto& [k, v] : diskA->All()) owned += k.ends_with("ax") && v == 1;
   EXPECT_EQ(owned, 1);
+
+  // With nothing stored meanwhile, the hub's own balance is the one the price comes off, as
+  // when a single game plays (here one given to the hub directly, past what the store holds).
+  a.Object("GameStatus").Get<GameStatus>().Diamsus = 5500;
+  a.Call("GameStatus", "BuyNewSkin");
+  EXPECT_EQ(diskA->GetInt("Diamsus"), 500);
 }
 
 // Winning a level stores the level after the one won, or the stored level when another run is
