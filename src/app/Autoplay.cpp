@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <nlohmann/json.hpp>
 
@@ -111,6 +112,7 @@ std::string LevelReport::Json() const {
   j["score"] = score;
   j["diamonds"] = Maybe(diamonds);
   j["kick"] = kick;
+  j["layout"] = layout;
   return j.dump();
 }
 
@@ -129,6 +131,8 @@ Machine* Autoplay::RunMachine() {
     purchaseTries_ = 0;
     fingerDown_ = false;
     pending_.clear();
+    seen_.clear();
+    layout_ = LayoutHash();
   }
   return runFlow_->TryGet<Machine>();
 }
@@ -299,9 +303,18 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
     if (dz < -8 || dz > kHorizon + 8) return;  // far off before measuring it
     double hx, hz;
     HalfExtents(*o, hx, hz);
+    double x = p.x;
+    if (urgent) {
+      // An obstacle: count it over all the x it has been seen at so far (it may be moving).
+      auto [it, fresh] = seen_.try_emplace(o, Seen{p.x, p.x});
+      it->second.minX = std::min(it->second.minX, x);
+      it->second.maxX = std::max(it->second.maxX, x);
+      x = (it->second.minX + it->second.maxX) / 2;
+      hx += (it->second.maxX - it->second.minX) / 2;
+    }
     const double t0 = (dz - hz - myHalfZ) / speed, t1 = (dz + hz + myHalfZ) / speed;
     if (t1 < 0 || t0 > kHorizon / speed) return;
-    items.push_back({p.x, hx + myHalf + margin, std::max(0.0, t0), t1, weight, urgent});
+    items.push_back({x, hx + myHalf + margin, std::max(0.0, t0), t1, weight, urgent});
   };
   // A short stack is one hit from a failed level: cubes count for more then.
   const double cube = kCube + 8.0 / (1 + stack_);
@@ -379,7 +392,37 @@ LevelReport Autoplay::Report(Machine& run, bool won) {
     if (const game::ScoreAll* score = label->TryGet<game::ScoreAll>()) r.score = score->i;
   }
   r.kick = std::max(1, engine_.prefs().GetInt("Kicklvl"));
+  r.layout = layout_;
   return r;
+}
+
+std::string Autoplay::LayoutHash() {
+  // What the level laid out, as the scene starts: every cube and ball where it lies, and every
+  // obstacle by its place along the track (a moving one's x depends on the moment).
+  uint64_t h = 1469598103934665603ULL;
+  auto mix = [&h](int64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= uint64_t(v >> (8 * i)) & 0xff;
+      h *= 1099511628211ULL;
+    }
+  };
+  Scene& scene = engine_.scene();
+  auto walk = [&](const char* tag, bool withX) {
+    std::vector<std::pair<int64_t, int64_t>> at;
+    for (const SceneObject* o : scene.FindAllWithTag(tag)) {
+      const Vec3 p = o->position();
+      at.push_back({std::lround(p.z * 10), withX ? std::lround(p.x * 10) : 0});
+    }
+    std::sort(at.begin(), at.end());
+    mix(int64_t(at.size()));
+    for (const auto& [z, x] : at) mix(z), mix(x);
+  };
+  walk("PickUp", true);
+  for (const char* tag : kBallTags) walk(tag, true);
+  walk("Obstacle", false);
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
 }
 
 int Autoplay::Run(std::ostream& out, std::ostream& err) {

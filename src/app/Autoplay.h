@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/math/Vec2.h"
@@ -33,6 +34,7 @@ struct LevelReport {
   std::optional<float> kicked, good, bad, multiplier, diamonds;
   int score = 0;
   int kick = 0;                  ///< the kick level the level was played with
+  std::string layout;            ///< a hash of where the level put its cubes, balls and obstacles
   std::string Json() const;
 };
 
@@ -62,6 +64,7 @@ class Autoplay {
   void Steer(Machine& run);
   double PlanTarget(const SceneObject& runner, Machine& run);
   LevelReport Report(Machine& run, bool won);
+  std::string LayoutHash();
 
   Engine& engine_;
   TouchInput& input_;
@@ -88,6 +91,13 @@ class Autoplay {
   double target_ = 0;
   int replanIn_ = 0;
   int fingerId_ = 0;
+  std::string layout_;        // the hash of this scene's layout, taken as it starts
+  // The sideways stretch each obstacle has been seen to cover while in view: a sweeping saw is
+  // avoided over its whole swing, as a player who has watched it swing would.
+  struct Seen {
+    double minX, maxX;
+  };
+  std::unordered_map<const SceneObject*, Seen> seen_;
 };
 
 }  // namespace bd

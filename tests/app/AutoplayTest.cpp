@@ -36,7 +36,7 @@ TEST(AutoplayTest, EachLevelIsOneJsonLineAndTheSameSeedPlaysTheSameLines) {
   ASSERT_EQ(first.status, 0);
   ASSERT_EQ(first.lines.size(), 2u);
   const std::vector<std::string> keys = {"level", "result", "seconds", "cubes", "kicked", "good",
-                                         "bad", "multiplier", "score", "diamonds", "kick"};
+                                         "bad", "multiplier", "score", "diamonds", "kick", "layout"};
   for (size_t i = 0; i < first.lines.size(); ++i) {
     const auto j = nlohmann::ordered_json::parse(first.lines[i]);
     std::vector<std::string> got;
@@ -45,6 +45,7 @@ TEST(AutoplayTest, EachLevelIsOneJsonLineAndTheSameSeedPlaysTheSameLines) {
     EXPECT_TRUE(j["result"] == "win" || j["result"] == "fail") << first.lines[i];
     EXPECT_GT(j["seconds"].get<double>(), 10) << "a level takes the run's time";
     EXPECT_GE(j["kick"].get<int>(), 1);
+    EXPECT_EQ(j["layout"].get<std::string>().size(), 16u) << "the layout's hash in hex";
     EXPECT_GT(j["cubes"].get<int>(), 0) << "the bot stacks cubes";
   }
   const auto a = nlohmann::json::parse(first.lines[0]), b = nlohmann::json::parse(first.lines[1]);
