@@ -11,7 +11,7 @@
 Levels are played in parallel processes (--jobs, default 2). Usage:
 
     bench/autoplay-table.py [--binary build/burrowdash] [--levels 60] [--campaign 30]
-                            [--seeds 1 2 3] [--skills 1 0.5 0] [--jobs 2] [--json FILE]
+                            [--seeds 1 2 3] [--skills 1 0.5 0] [--jobs 2] [--scene FILE] [--json FILE]
 """
 
 import argparse
@@ -27,8 +27,11 @@ from concurrent.futures import ThreadPoolExecutor
 BANDS = [(1, 10), (11, 30), (31, 60)]
 
 
+SCENE = []  # ["--scene", FILE] when another scene is measured
+
+
 def play(binary, data, args):
-    cmd = [binary, "--headless", "--data-dir", data, "--log", os.path.join(data, "log.txt")] + args
+    cmd = [binary, "--headless", "--data-dir", data, "--log", os.path.join(data, "log.txt")] + SCENE + args
     out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
     return [json.loads(line) for line in out.splitlines() if line.startswith("{")]
 
@@ -135,9 +138,12 @@ def main():
     ap.add_argument("--seeds", type=int, nargs="+", default=[1, 2, 3])
     ap.add_argument("--skills", type=float, nargs="+", default=[1, 0.5, 0])
     ap.add_argument("--jobs", type=int, default=2)
+    ap.add_argument("--scene", help="measure this scene instead of the level (a trial of new content)")
     ap.add_argument("--json", help="also write every level's line (with its seed and skill) to this file")
     a = ap.parse_args()
     binary = os.path.abspath(a.binary)
+    if a.scene:
+        SCENE.extend(["--scene", os.path.abspath(a.scene)])
 
     with tempfile.TemporaryDirectory() as root, ThreadPoolExecutor(a.jobs) as pool:
         campaigns = [pool.submit(play_campaign, binary, seed, skill, a.campaign)

@@ -105,6 +105,7 @@ std::string LevelReport::Json() const {
   j["result"] = won ? "win" : "fail";
   j["seconds"] = Number(seconds);
   j["cubes"] = cubes;
+  j["lost"] = lost;
   j["kicked"] = Maybe(kicked);
   j["good"] = Maybe(good);
   j["bad"] = Maybe(bad);
@@ -197,11 +198,15 @@ std::optional<LevelReport> Autoplay::BeforeFrame() {
       runStart_ = engine_.time().gameTime();
       diamondsBefore_ = engine_.prefs().GetInt("Diamsus");
       mostCubes_ = 0;
+      lostCubes_ = 0;
+      stack_ = 0;
       replanIn_ = 0;
       pending_.clear();
       target_ = 0;
     }
-    stack_ = int(engine_.scene().FindAllWithTag("Respawn").size());
+    const int stack = int(engine_.scene().FindAllWithTag("Respawn").size());
+    lostCubes_ += std::max(0, stack_ - stack);
+    stack_ = stack;
     mostCubes_ = std::max(mostCubes_, stack_);
     if (options_.skill > 0) Steer(*run);
     return std::nullopt;
@@ -303,16 +308,40 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
     if (dz < -8 || dz > kHorizon + 8) return;  // far off before measuring it
     double hx, hz;
     HalfExtents(*o, hx, hz);
+    const double t0 = (dz - hz - myHalfZ) / speed, t1 = (dz + hz + myHalfZ) / speed;
     double x = p.x;
     if (urgent) {
-      // An obstacle: count it over all the x it has been seen at so far (it may be moving).
-      auto [it, fresh] = seen_.try_emplace(o, Seen{p.x, p.x});
-      it->second.minX = std::min(it->second.minX, x);
-      it->second.maxX = std::max(it->second.maxX, x);
-      x = (it->second.minX + it->second.maxX) / 2;
-      hx += (it->second.maxX - it->second.minX) / 2;
+      // An obstacle may be moving: count it over the x it will cover while it touches.
+      const double now = engine_.time().gameTime();
+      auto [it, fresh] = seen_.try_emplace(o, Seen{p.x, p.x, p.x, now});
+      Seen& w = it->second;
+      if (now > w.lastT) {
+        const double v = (p.x - w.lastX) / (now - w.lastT);
+        const int dir = v > 1e-3 ? 1 : v < -1e-3 ? -1 : 0;
+        if (dir != 0 && w.direction != 0 && dir != w.direction) ++w.turns;
+        if (dir != 0) w.direction = dir;
+        w.fastest = std::max(w.fastest, std::fabs(v));
+        w.minX = std::min(w.minX, x);
+        w.maxX = std::max(w.maxX, x);
+        w.lastX = p.x, w.lastT = now;
+      }
+      const double centre = (w.minX + w.maxX) / 2, amplitude = (w.maxX - w.minX) / 2;
+      double lo = w.minX, hi = w.maxX;
+      if (w.turns >= 2 && amplitude > 0.05 && w.fastest > 0) {
+        // Seen from end to end: it swings like a pendulum about the middle of its stretch.
+        const double pace = w.fastest / amplitude;
+        const double s0 = std::clamp((p.x - centre) / amplitude, -1.0, 1.0);
+        const double phase = w.direction >= 0 ? std::asin(s0) : M_PI - std::asin(s0);
+        lo = hi = p.x;
+        const double from = std::max(0.0, t0), to = std::max(from, t1);
+        for (int k = 0; k <= 6; ++k) {
+          const double at = centre + amplitude * std::sin(phase + pace * (from + (to - from) * k / 6));
+          lo = std::min(lo, at), hi = std::max(hi, at);
+        }
+      }
+      x = (lo + hi) / 2;
+      hx += (hi - lo) / 2;
     }
-    const double t0 = (dz - hz - myHalfZ) / speed, t1 = (dz + hz + myHalfZ) / speed;
     if (t1 < 0 || t0 > kHorizon / speed) return;
     items.push_back({x, hx + myHalf + margin, std::max(0.0, t0), t1, weight, urgent});
   };
@@ -381,6 +410,7 @@ LevelReport Autoplay::Report(Machine& run, bool won) {
   r.won = won;
   r.seconds = engine_.time().gameTime() - runStart_;
   r.cubes = mostCubes_;
+  r.lost = lostCubes_;
   r.kicked = RunVar(run, "cubesKicked");
   r.good = RunVar(run, "goodBalls");
   r.bad = RunVar(run, "badBalls");

@@ -31,6 +31,7 @@ struct LevelReport {
   bool won = false;
   double seconds = 0;            ///< game time from the start tap to the end screen
   int cubes = 0;                 ///< the most cubes on the stack during the run
+  int lost = 0;                  ///< cubes the stack lost during the run (one per obstacle hit)
   std::optional<float> kicked, good, bad, multiplier, diamonds;
   int score = 0;
   int kick = 0;                  ///< the kick level the level was played with
@@ -81,6 +82,7 @@ class Autoplay {
   double runStart_ = 0;
   int diamondsBefore_ = 0;
   int mostCubes_ = 0;
+  int lostCubes_ = 0;
   int stack_ = 0;             // cubes on the stack in this frame
   // Steering with reaction: targets wait in a queue for `delay` frames before they act.
   struct Pending {
@@ -92,10 +94,16 @@ class Autoplay {
   int replanIn_ = 0;
   int fingerId_ = 0;
   std::string layout_;        // the hash of this scene's layout, taken as it starts
-  // The sideways stretch each obstacle has been seen to cover while in view: a sweeping saw is
-  // avoided over its whole swing, as a player who has watched it swing would.
+  // What the bot has seen of each obstacle while in view: the sideways stretch it covered, and
+  // for one that swings, its pace and how often it turned. A swing watched from end to end is
+  // timed (where it will be when the runner gets there); until then the whole stretch seen is
+  // kept clear of, as a player who has just noticed it swinging would.
   struct Seen {
     double minX, maxX;
+    double lastX, lastT;
+    double fastest = 0;   // the highest sideways speed seen
+    int direction = 0;    // -1, 0, 1: where it went last
+    int turns = 0;        // changes of direction seen
   };
   std::unordered_map<const SceneObject*, Seen> seen_;
 };

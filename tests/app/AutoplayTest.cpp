@@ -35,7 +35,7 @@ TEST(AutoplayTest, EachLevelIsOneJsonLineAndTheSameSeedPlaysTheSameLines) {
   const Output first = Play("--autoplay --levels 2 --seed 7");
   ASSERT_EQ(first.status, 0);
   ASSERT_EQ(first.lines.size(), 2u);
-  const std::vector<std::string> keys = {"level", "result", "seconds", "cubes", "kicked", "good",
+  const std::vector<std::string> keys = {"level", "result", "seconds", "cubes", "lost", "kicked", "good",
                                          "bad", "multiplier", "score", "diamonds", "kick", "layout"};
   for (size_t i = 0; i < first.lines.size(); ++i) {
     const auto j = nlohmann::ordered_json::parse(first.lines[i]);
