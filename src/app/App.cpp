@@ -23,6 +23,7 @@
 #include "backends/sqlite/StoreRecovery.h"
 #include "backends/yaml/SceneCache.h"
 #include "backends/yaml/SceneLoader.h"
+#include "level/LevelPlan.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/core/Notice.h"
@@ -175,6 +176,10 @@ int RunGame(const AppOptions& options) {
     analytics = std::make_unique<MemoryAnalytics>();
   }
 
+  // A seeded run is a fresh install of that seed: the same levels get the same layouts (and a
+  // recording keeps the seed among the progress it stores).
+  if (options.seed) prefs->SetInt(game::LevelPlan::kInstallSeedKey, game::LevelPlan::InstallSeedFrom(*options.seed));
+
   std::unique_ptr<Display>& display = game->display;
   if (!options.headless || !options.screenshot.empty()) {
     std::string error;
@@ -300,7 +305,7 @@ int Main(int argc, char** argv) {
   AppOptions options;
   app.add_flag("--headless", options.headless, "Play without a window");
   app.add_option("--data-dir", options.dataDir, "Where the player's progress is kept");
-  app.add_option("--seed", options.seed, "Seed the random generator (unseeded otherwise)");
+  app.add_option("--seed", options.seed, "Seed the random generator (unseeded otherwise) and store N as the install seed that the levels' layouts are drawn from");
   app.add_option("--scene", options.scene, "Scene file to play (default: the level scene)");
   app.add_option("--log", options.log, "Write the debug log to FILE instead of stderr");
   app.add_option("--script", options.script, "Run a driver script (FILE, or - for stdin)");

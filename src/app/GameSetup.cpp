@@ -13,7 +13,9 @@
 #include "platform/core/Log.h"
 #include "backends/yaml/MachineSection.h"
 #include "backends/yaml/FeelCheck.h"
+#include "backends/yaml/SceneSections.h"
 #include "game/GameClasses.h"
+#include "level/LevelPlan.h"
 #include "platform/PlatformClasses.h"
 #include "platform/input/TouchInput.h"
 #include "platform/ui/NoticeSystem.h"
@@ -32,6 +34,10 @@ void RegisterAllClasses(SceneRegistry& registry) {
   RegisterMachineSection(registry.sections, registry.actions);
   RegisterFeelSection(registry.sections);
   RegisterAnimationSection(registry.sections);
+  // The level plan's bands and themes are components; what spans them is checked once read.
+  registry.sections.AddCheck("levelplan", [](const SceneDesc& desc, ParseErrors& errors) {
+    for (const auto& [loc, message] : game::CheckLevelPlan(desc)) errors.Add(loc, message);
+  });
 }
 
 void AddGameSystems(Engine& engine, const std::function<void(TouchSink&)>& addInputSource) {

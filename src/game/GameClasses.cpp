@@ -12,8 +12,11 @@
 #include "level/CubeRandomObstacl2.h"
 #include "level/CubeRandomObstacl3.h"
 #include "level/HidePerfScript.h"
+#include "level/LevelDress.h"
+#include "level/LevelPlan.h"
 #include "level/MultColor.h"
 #include "level/PickUpStackColor.h"
+#include "level/PullToNext.h"
 #include "level/RandomPlat.h"
 #include "level/colorChange1.h"
 #include "level/colorChange2.h"
@@ -77,6 +80,12 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(colorChange3::Info());
   registry.Add(ChangeColorCube::Info());
   registry.Add(randombille::Info());
+  registry.Add(LevelPlan::Info());
+  registry.Add(LevelBand::Info());
+  registry.Add(LevelTheme::Info());
+  registry.Add(LevelDress::Info());
+  registry.Add(ShowWith::Info());
+  registry.Add(RewardBar::Info());
   registry.Add(CubeRandomFull::Info());
   registry.Add(CubeRandomFullObs::Info());
   registry.Add(CubeRandomObstacl1::Info());

@@ -64,11 +64,11 @@ state RunFlow
   EXPECT_EQ(out[0], "true");
   EXPECT_EQ(out[1], "false");
   EXPECT_EQ(out[2], "500");
-  EXPECT_EQ(out[3], R"({"Kicklvl":1,"SkinsChoose":1})");
+  EXPECT_EQ(out[3], R"({"InstallSeed":17,"Kicklvl":1,"SkinsChoose":1})");
   EXPECT_EQ(out[4], "Ready");
   // 500 committed: bright; one tap buys level 2 and the runner's kick follows at once.
   EXPECT_EQ(out[5], "true");
-  EXPECT_EQ(out[6], R"({"Diamsus":0,"Kicklvl":2,"SkinsChoose":1})");
+  EXPECT_EQ(out[6], R"({"Diamsus":0,"InstallSeed":17,"Kicklvl":2,"SkinsChoose":1})");
   EXPECT_EQ(out[7], "LVL 2");
   EXPECT_NEAR(std::stod(out[8]), 1.083333, 1e-6);
   EXPECT_EQ(out[9], "true");  // greyed again: 0 left, the next level costs 700
@@ -105,8 +105,8 @@ prefs
 state RunFlow
 )");
   ASSERT_EQ(out.size(), 8u);
-  EXPECT_EQ(out[0], R"({"Diamsus":6500,"Kicklvl":9,"SkinsChoose":1})");
-  EXPECT_EQ(out[1], R"({"Diamsus":500,"Kicklvl":10,"SkinsChoose":1})");
+  EXPECT_EQ(out[0], R"({"Diamsus":6500,"InstallSeed":17,"Kicklvl":9,"SkinsChoose":1})");
+  EXPECT_EQ(out[1], R"({"Diamsus":500,"InstallSeed":17,"Kicklvl":10,"SkinsChoose":1})");
   EXPECT_EQ(out[2], "LVL 10");
   EXPECT_EQ(out[3], "MAX");
   EXPECT_EQ(out[4], "true");
@@ -198,7 +198,7 @@ state Menu
   EXPECT_EQ(out[0], "false");
   EXPECT_EQ(out[1], "true");
   // Nothing bought, and a locked card cannot be worn.
-  EXPECT_EQ(out[2], R"({"Diamsus":4999,"Kicklvl":1,"SkinsChoose":1})");
+  EXPECT_EQ(out[2], R"({"Diamsus":4999,"InstallSeed":17,"Kicklvl":1,"SkinsChoose":1})");
   // Nothing changed: the shop just closes, no new start.
   EXPECT_EQ(out[3], "false");
   EXPECT_EQ(out[4], "Idle");

@@ -23,7 +23,7 @@ TEST(LevelContentTest, TheLevelSceneBuildsCleanlyAndKeepsBallsAndObstaclesOnTheT
       bdtest::SceneTestContext s(bdtest::SceneOptions{.gameSystems = false, .seed = seed});
       ASSERT_TRUE(bd::WriteFileAtomic(s.SavePath(), EncodePlayer(Player(saved), kGameLibraryName)));
       s.Load(level);
-      ASSERT_EQ(s.Object("AllLevel").children().size(), 22u);  // the start pad's three, 19 segments
+      ASSERT_EQ(s.Object("AllLevel").children().size(), 24u);  // the start pad's five, 19 segments
 
       // The runner covers z 0 to the finish line at the final segment (z 399) on a 6-wide track.
       for (const char* group : {"BallGroup1", "BallGroup2", "BallGroup3", "BallGroup4"}) {

@@ -55,7 +55,11 @@ TEST(GameStatusStartTest, FirstLaunchStoresOnlyTheKickLevelAndTheChosenSkin) {
   game.LoadLevel();
   const GameStatus& hub = game.Hub();
 
-  EXPECT_EQ(game.prefs.All(), (Store{{"Kicklvl", 1}, {"SkinsChoose", 1}}));
+  // The hub writes two keys; the level plan keeps the install's layout seed beside them.
+  Store stored = game.prefs.All();
+  EXPECT_GT(stored["InstallSeed"], 0);
+  stored.erase("InstallSeed");
+  EXPECT_EQ(stored, (Store{{"Kicklvl", 1}, {"SkinsChoose", 1}}));
   EXPECT_EQ(GameStatus::instance, &hub);
   EXPECT_EQ(game.analytics.initializeCount, 1);
   // The level's flow reports the start of the level; nothing else is sent.
@@ -140,7 +144,7 @@ TEST(GameStatusStartTest, LoadsEveryMirroredValueFromTheStore) {
   SceneTestContext game;
   const Store stored = {{"Diamsus", 1234}, {"Kicklvl", 3},  {"SkinsChoose", 5}, {"VOLax", 1},
                         {"FLICax", 0},     {"OLEax", 1},    {"SUITax", 1},      {"PRISONax", 0},
-                        {"BOXax", 1},      {"FLOXax", 0},   {"SURPRISEax", 1}};
+                        {"BOXax", 1},      {"FLOXax", 0},   {"SURPRISEax", 1},  {"InstallSeed", 99}};
   for (const auto& [k, v] : stored) game.prefs.SetInt(k, v);
   game.LoadLevel();
   const GameStatus& hub = game.Hub();

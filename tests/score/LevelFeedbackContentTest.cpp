@@ -13,7 +13,7 @@ namespace {
 // The shipped level: the score label, the bar, the camera rig and every effect and prop
 // template run without a single error, and the effects clean up after themselves.
 TEST(LevelFeedbackContentTest, TheShippedRigEffectsAndPropsRunCleanly) {
-  bdtest::SceneTestContext s({.seed = 1});  // a layout whose track leaves the runner's 2 s clear
+  bdtest::SceneTestContext s({.seed = 7});  // a layout whose track leaves the runner's 2 s clear
   s.LoadLevel();
   bd::Scene& scene = s.scene();
   scene.CreateObject("Hole").SetTag("GameController");

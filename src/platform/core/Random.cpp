@@ -36,7 +36,7 @@ struct Xoshiro {
   }
 };
 
-Xoshiro& Generator() {
+Xoshiro& PlayGenerator() {
   static Xoshiro g = [] {
     Xoshiro x{};
     std::random_device rd;
@@ -46,14 +46,40 @@ Xoshiro& Generator() {
   return g;
 }
 
+Xoshiro& LayoutGenerator() {
+  static Xoshiro g = [] {
+    Xoshiro x{};
+    x.Seed(0);
+    return x;
+  }();
+  return g;
+}
+
+Random::Stream& InUseStream() {
+  static Random::Stream s = Random::Stream::Play;
+  return s;
+}
+
+Xoshiro& Generator() { return InUseStream() == Random::Stream::Layout ? LayoutGenerator() : PlayGenerator(); }
+
 }  // namespace
 
-void Random::Seed(uint64_t seed) { Generator().Seed(seed); }
+void Random::Seed(uint64_t seed) {
+  PlayGenerator().Seed(seed);
+  InUseStream() = Stream::Play;
+}
 
 void Random::SeedFromEntropy() {
   std::random_device rd;
-  Generator().Seed((uint64_t(rd()) << 32) ^ rd());
+  PlayGenerator().Seed((uint64_t(rd()) << 32) ^ rd());
+  InUseStream() = Stream::Play;
 }
+
+void Random::SeedLayout(uint64_t seed) { LayoutGenerator().Seed(seed); }
+
+void Random::Use(Stream stream) { InUseStream() = stream; }
+
+Random::Stream Random::InUse() { return InUseStream(); }
 
 uint64_t Random::Next() { return Generator().Next(); }
 
