@@ -25,6 +25,7 @@ struct HazardCase {
 
 const HazardCase kHazards[] = {
     {"SawTeach", 1.2, 0},    {"SawSlalom", 0.3, 0},    {"SweepTeach", 0.5, 1.5}, {"SweepPair", 0.05, 2.2},
+    {"SweepWide", 0, 3.2},
     {"PistonTeach", 1.2, 0}, {"PistonFence", 0.3, 0},  {"MineTeach", 1.2, 0},   {"MineField", 0.2, 0},
 };
 
@@ -116,7 +117,7 @@ TEST(HazardsTest, EveryHazardCostsACubeLeavesAWayPastAndNeverLooksLikeFood) {
       run = b ? 0 : run + 1;
       widest = std::max(widest, run);
     }
-    EXPECT_GE(0.1 * (widest - 1), h.freeLane - 1e-6) << "the widest free lane";
+    EXPECT_GE(0.1 * std::max(0, widest - 1), h.freeLane - 1e-6) << "the widest free lane";
     for (size_t i = 0; i < hits.size(); ++i) EXPECT_GE(maxX[i] - minX[i], h.sweep) << hits[i]->Path();
     s.scene().Destroy(root);
     s.Steps(1);
