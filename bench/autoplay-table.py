@@ -104,7 +104,7 @@ def curve_rows(lines, skills, levels):
             sel = [l for l in band if l["skill"] == skill]
             row.append(pct(sum(l["result"] == "win" for l in sel), len(sel)))
         steer = [l for l in band if l["skill"] == skills[0]]
-        row.append(spread([l["seconds"] for l in steer]))
+        row.append(spread([l["seconds"] for l in steer if l["result"] == "win"]))
         row.append(spread([l["diamonds"] for l in steer if l["result"] == "win" and l["diamonds"] is not None]))
         layouts = {(l["level"], l["seed"]) : l["layout"] for l in band}
         row.append(f"{len(set(layouts.values()))} of {len(layouts)}")
@@ -159,7 +159,7 @@ def main():
             for l in lines:
                 f.write(json.dumps(l) + "\n")
     print(f"Each level 1..{a.levels} played once per seed ({' '.join(map(str, a.seeds))}) and skill, "
-          f"kick level 1 (seconds and diamonds: skill {a.skills[0]:g}, min / mean / max):\n")
+          f"kick level 1 (seconds and diamonds: the won levels of skill {a.skills[0]:g}, min / mean / max):\n")
     table(["levels"] + [f"wins, skill {s:g}" for s in a.skills] +
           ["seconds", "diamonds per win", "layouts"], curve_rows(lines, a.skills, a.levels))
     zero = [l for l in lines if l["skill"] == 0]
