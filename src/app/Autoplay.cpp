@@ -381,6 +381,7 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
   }
   for (SceneObject* o : scene.FindAllWithTag("Obstacle")) add(o, stackEmpty ? -1000 : -40, rz, 0.5, 0.5, 0.2, true);
 
+  const double dodge = delay + (kRightBound - kLeftBound) / vmax + 0.1;
   double best = rx, bestScore = -1e18;
   for (int i = 0; i <= 51; ++i) {
     const double x = kLeftBound + 0.1 * i;
@@ -394,7 +395,10 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
       };
       const double a = at(it.t0), b = at(it.t1);
       if (std::max(a, b) <= it.x - it.reach || std::min(a, b) >= it.x + it.reach) continue;
-      score += it.urgent ? it.weight : it.weight / (1 + 0.5 * it.t0);
+      // An obstacle farther off than the time it takes to cross the track can still be dodged
+      // after the cube or ball on the way to it: it only tips the balance then.
+      const double urgent = it.t0 > dodge ? 0.05 * it.weight : it.weight;
+      score += it.urgent ? urgent : it.weight / (1 + 0.5 * it.t0);
     }
     if (score > bestScore + 1e-9) {
       bestScore = score;
