@@ -1,7 +1,9 @@
 // Per-frame cost of the score, camera and prop behaviours in a full level: the level scene with
 // its camera rig, a prop set on each of the 19 segments, a 30-cube stack, and feedback effects
-// spawned all the time (a praise word, a rising and a sinking label and a diamond every 10
-// frames, so about 20 effects live at once). One iteration is one headless frame of 1/60 s.
+// spawned all the time (every 10 frames a praise word, a rising and a sinking label, a diamond,
+// the hole's "+10" and "-5" with the red flash and the hit's vignette on the canvas, a lost
+// cube's burst and an obstacle's chunks, so about 60 effects live at once). One iteration is one
+// headless frame of 1/60 s.
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +22,8 @@
 namespace {
 
 constexpr const char* kProps[] = {"Saw", "Post", "Buoy", "SwingSign", "SpinGem", "Conveyor", "Narrower"};
-constexpr const char* kEffects[] = {"RisingLabel", "SinkingLabel", "DiamondFly"};
+constexpr const char* kEffects[] = {"RisingLabel", "SinkingLabel", "DiamondFly", "CubePoof", "ObstacleBreak"};
+constexpr const char* kScreenEffects[] = {"PraiseWord", "RisingPoints", "LostPoints", "BadFlash", "HitEffect"};
 
 struct Level {
   bd::MemoryPrefs prefs;
@@ -57,9 +60,8 @@ struct Level {
     const bd::Vec3 p = runner->position();
     runner->SetPosition({p.x, p.y, float((frame % 2400) * 0.15)});  // 9 units a second, looping
     if (frame % 10 == 0) {
-      scene.Instantiate(scene.FindTemplate("PraiseWord"), scene.FindPath("Canvas", false));
+      for (const char* name : kScreenEffects) scene.Instantiate(scene.FindTemplate(name), scene.FindPath("Canvas", false));
       for (const char* name : kEffects) scene.Instantiate(scene.FindTemplate(name)).SetPosition(runner->position());
-      scene.Instantiate(scene.FindTemplate("HitEffect"));
     }
     engine->RunFrames(1);
   }

@@ -73,6 +73,54 @@ void BM_LevelBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelBuild)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
+// What the level plan adds to a level's start: the same build without the plan's objects (the
+// plan and its theme step, the banner, the reward bar), so the builders use the scene's own
+// rows and counts and the sky stays the colour scheme's. Arg: the level (30: four hazards; 10:
+// a bonus level). Compare with BM_LevelBuild / BM_LevelBuildPlanned at the same level.
+std::shared_ptr<const bd::SceneDesc> WithoutPlan(const bd::SceneDesc& desc) {
+  auto copy = std::make_shared<bd::SceneDesc>(desc);
+  std::erase_if(copy->objects, [](const bd::ObjectDesc& o) {
+    return o.name == "LevelPlan" || o.name == "ArcMenu" || o.name == "ArcReward";
+  });
+  return copy;
+}
+
+void BuildLoop(benchmark::State& state, const std::shared_ptr<const bd::SceneDesc>& desc) {
+  bd::Log::SetQuiet(true);
+  bd::Random::Seed(1);
+  const std::string dataDir = DataDirAt(int(state.range(0)));
+  bd::MemoryPrefs prefs;
+  prefs.SetInt("InstallSeed", 4242);
+  bd::MemoryAnalytics analytics;
+  size_t objects = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<bd::Engine>(bd::EngineServices{&prefs, &analytics, dataDir});
+    state.ResumeTiming();
+    engine->LoadScene(desc);
+    state.PauseTiming();
+    objects = engine->scene().objectCount();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = double(objects);
+  std::filesystem::remove_all(dataDir);
+  bd::Log::SetQuiet(false);
+}
+
+void BM_LevelBuildPlanned(benchmark::State& state) {
+  if (!TheContent().desc) return state.SkipWithError("the level scene does not load");
+  BuildLoop(state, TheContent().desc);
+}
+BENCHMARK(BM_LevelBuildPlanned)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelBuildUnplanned(benchmark::State& state) {
+  if (!TheContent().desc) return state.SkipWithError("the level scene does not load");
+  static const auto unplanned = WithoutPlan(*TheContent().desc);
+  BuildLoop(state, unplanned);
+}
+BENCHMARK(BM_LevelBuildUnplanned)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
+
 // Between levels the flow reloads the scene: the old level goes, the new one is built.
 void BM_LevelReload(benchmark::State& state) {
   bd::Log::SetQuiet(true);

@@ -22,17 +22,21 @@ namespace bd {
 
 namespace {
 
-// The run's machine and the names of its states: the menu, the run, and the two end screens.
-// A flow without "Won" ends a won level in "Tally".
+// The run's machine and the names of its states: the menu, the run, and the two end screens
+// ("Lost" is the losing hit, "Failed" the fail screen a second later). A flow without "Won" ends
+// a won level in "Tally".
 constexpr const char* kRunFlow = "RunFlow";
 constexpr const char* kKickButton = "Menu/KickPanel/KickButton";
+// The buttons that go on from the end screens; a flow without them takes a tap anywhere.
+constexpr const char* kNextButton = "Canvas/EndScreen/Next";
+constexpr const char* kRetryButton = "Canvas/FailScreen/Retry";
 bool HasState(const Machine& m, std::string_view name) {
   for (const StateDef& s : m.def().states) {
     if (s.name == name) return true;
   }
   return false;
 }
-bool IsLost(std::string_view s) { return s == "Lost"; }
+bool IsLost(std::string_view s) { return s == "Lost" || s == "Failed"; }
 
 // The ball tags; which of them is good is read from the colours.
 constexpr const char* kBallTags[] = {"bille", "badbille", "badbille1", "bille1", "badbille2"};
@@ -220,7 +224,12 @@ std::optional<LevelReport> Autoplay::BeforeFrame() {
       return Report(*run, won);
     }
     if (--waitFrames_ <= 0) {
-      Tap(centre);
+      // The screen's button once it shows (the fail screen waits a second, NEXT waits for the
+      // diamonds), else the screen's centre.
+      Vec2 p = centre;
+      SceneObject* button = engine_.scene().FindPath(won ? kNextButton : kRetryButton, true);
+      if (button && (!button->ActiveInHierarchy() || !ScreenPointOf(*button, screen, p))) return std::nullopt;
+      Tap(p);
       waitFrames_ = kEndScreenFrames;  // again, if the screen was not ready for it
     }
     return std::nullopt;

@@ -1,8 +1,10 @@
 #include "game/GameClasses.h"
 
 #include "camera/Camera2.h"
+#include "camera/FinishCamera.h"
 #include "camera/FixCam.h"
 #include "camera/FixCam2.h"
+#include "camera/SeeThroughStack.h"
 #include "camera/camera.h"
 #include "camera/changeCamera.h"
 #include "level/ChangeColorCube.h"
@@ -23,7 +25,11 @@
 #include "level/colorChange3.h"
 #include "level/colorMat.h"
 #include "level/randombille.h"
+#include "menu/MenuFade.h"
+#include "menu/MenuPose.h"
 #include "menu/MenuShop.h"
+#include "menu/SkinContrast.h"
+#include "menu/SwitchLook.h"
 #include "platform/machine/ActionRegistry.h"
 #include "progress/GameStatus.h"
 #include "progress/SaveSystem.h"
@@ -45,15 +51,21 @@
 #include "props/scieRotate.h"
 #include "score/Bonus2.h"
 #include "score/BonusWord.h"
+#include "score/ConfettiBurst.h"
 #include "score/DiamsPositionVide.h"
 #include "score/LevelProgress.h"
 #include "score/ScoreAll.h"
+#include "score/ScreenPop.h"
 #include "score/bonus.h"
 #include "score/diamsMove.h"
 #include "run/HoleSize.h"
 #include "run/MoveToHole.h"
+#include "run/BreakObstacle.h"
+#include "run/ObstacleSpacing.h"
 #include "run/PlayerControllerStackColor.h"
+#include "run/SquashPop.h"
 #include "run/TouchObjectEvent2.h"
+#include "run/ZoneLighter.h"
 #include "run/deleteCube.h"
 #include "run/move.h"
 #include "run/trigger.h"
@@ -68,6 +80,10 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(ScoreDiams::Info());
   registry.Add(SkinsChoose::Info());
   registry.Add(MenuShop::Info());
+  registry.Add(MenuFade::Info());
+  registry.Add(MenuPose::Info());
+  registry.Add(SkinContrast::Info());
+  registry.Add(SwitchLook::Info());
 
   // Level generation
   registry.Add(RandomPlat::Info());
@@ -100,6 +116,8 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(diamsMove::Info());
   registry.Add(DiamsPositionVide::Info());
   registry.Add(LevelProgress::Info());
+  registry.Add(ScreenPop::Info());
+  registry.Add(ConfettiBurst::Info());
 
   // Camera rig
   registry.Add(camera::Info());
@@ -107,6 +125,8 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(FixCam::Info());
   registry.Add(FixCam2::Info());
   registry.Add(changeCamera::Info());
+  registry.Add(SeeThroughStack::Info());
+  registry.Add(FinishCamera::Info());
 
   // Props
   registry.Add(AnimationScript::Info());
@@ -129,9 +149,13 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(HoleSize::Info());
   registry.Add(MoveToHole::Info());
   registry.Add(trigger::Info());
+  registry.Add(SquashPop::Info());
+  registry.Add(ObstacleSpacing::Info());
+  registry.Add(ZoneLighter::Info());
 
   // Machine actions
   actions.Add(TouchObjectEvent2::Info());
+  actions.Add(BreakObstacle::Info());
 }
 
 }  // namespace game

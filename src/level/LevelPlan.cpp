@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "level/RandomPlat.h"
@@ -128,6 +129,10 @@ void LevelPlan::Started() {
     return;
   }
   band = b->object().name();
+  if (b->theme && !b->theme->TryGet<LevelTheme>()) {
+    bd::Log::Write("LevelPlan on " + object().Path() + ": band " + band + " names " + b->theme->Path() +
+                   " as its theme, which has no LevelTheme; the rotation's look is used");
+  }
   Hand(*b);
   LayHazards(*b);
 }
@@ -163,7 +168,7 @@ std::string LevelPlan::Brings(int lvl) const {
   if (!t) return "";
   // A new look is news on the level it first shows.
   if (lvl > 1 && ThemeFor(lvl - 1) != t) return "NEW WORLD: " + t->title;
-  return t->title;
+  return "WORLD: " + t->title;
 }
 
 void LevelPlan::Hand(const LevelBand& b) {

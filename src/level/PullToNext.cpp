@@ -64,15 +64,24 @@ void RewardBar::Frame() {
   const GameStatus* hub = hubObject ? hubObject->TryGet<GameStatus>() : nullptr;
   if (!hub) return;
   balance = hub->Diamsus;
+  // The rewards still to buy: the next kick level and, while one is left, a skin.
+  const bool kickLeft = hub->Kicklvl < 10 && hub->HowMuchKick > 0;
+  const bool skinLeft = !AllSkinsOwned(*hub) && hub->HowMuch > 0;
+  const std::string kickName = "KICK LVL " + std::to_string(hub->Kicklvl + 1);
   std::string text;
-  if (!AllSkinsOwned(*hub) && hub->HowMuch > 0) {
+  if (skinLeft && balance >= hub->HowMuch) {
     price = hub->HowMuch;
-    text = balance >= price ? "A NEW SKIN IS YOURS TO BUY!" : "NEXT SKIN  " + Thousands(balance) + " / " + Thousands(price);
-  } else if (hub->Kicklvl < 10 && hub->HowMuchKick > 0) {
+    text = "A NEW SKIN IS YOURS TO BUY!";
+  } else if (kickLeft && balance >= hub->HowMuchKick) {
     price = hub->HowMuchKick;
-    text = balance >= price ? "KICK LVL " + std::to_string(hub->Kicklvl + 1) + " IS YOURS TO BUY!"
-                            : "KICK LVL " + std::to_string(hub->Kicklvl + 1) + "  " + Thousands(balance) + " / " +
-                                  Thousands(price);
+    text = kickName + " IS YOURS TO BUY!";
+  } else if (kickLeft && (!skinLeft || hub->HowMuchKick <= hub->HowMuch)) {
+    // The nearer goal pulls harder: the first kick levels cost far less than a skin.
+    price = hub->HowMuchKick;
+    text = kickName + "  " + Thousands(balance) + " / " + Thousands(price);
+  } else if (skinLeft) {
+    price = hub->HowMuch;
+    text = "NEXT SKIN  " + Thousands(balance) + " / " + Thousands(price);
   } else {
     price = 0;
     text = "EVERYTHING OWNED!";

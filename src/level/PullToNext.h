@@ -26,9 +26,9 @@ class ShowWith : public bd::Behaviour {
   void Sync();
 };
 
-/// The end screen's pull to the next reward: a bar of the diamond balance against the next
-/// reward's price (a skin, 5000, while any is left to buy; then the next kick level), with a
-/// caption saying what it is and how far. Reads the hub ("GameStatus") every frame, so the bar
+/// The end screen's pull to the next reward: a bar of the diamond balance against the nearer of
+/// the next kick level's price and a skin's (5000, while a skin is left to buy), with a caption
+/// saying what it is and how far, or that it can be bought now. Reads the hub ("GameStatus") every frame, so the bar
 /// fills as the earned diamonds are committed.
 class RewardBar : public bd::Behaviour {
   BD_COMPONENT(RewardBar)

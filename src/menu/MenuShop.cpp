@@ -1,5 +1,8 @@
 #include "menu/MenuShop.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/text/Label.h"
@@ -15,6 +18,10 @@ const bd::ClassInfo& MenuShop::Info() {
                                         .Field("KickButtongris", &MenuShop::KickButtongris)
                                         .Field("KickPrice", &MenuShop::KickPrice)
                                         .Field("PriceIcon", &MenuShop::PriceIcon)
+                                        .Field("KickPanel", &MenuShop::KickPanel)
+                                        .Field("NeedText", &MenuShop::NeedText)
+                                        .Field("Maxgris", &MenuShop::Maxgris)
+                                        .Field("needSeconds", &MenuShop::needSeconds)
                                         .Field("Shop", &MenuShop::Shop)
                                         .Field("BuyButton", &MenuShop::BuyButton)
                                         .Field("CantBuyButton", &MenuShop::CantBuyButton)
@@ -29,6 +36,8 @@ const bd::ClassInfo& MenuShop::Info() {
                                         .Field("iconColor", &MenuShop::iconColor)
                                         .Op("RevealNewSkin", &MenuShop::RevealNewSkin)
                                         .Op("CloseShop", &MenuShop::CloseShop)
+                                        .Op("KickTapped", &MenuShop::KickTapped)
+                                        .Op("KickAnswered", &MenuShop::KickAnswered)
                                         .Build();
   return info;
 }
@@ -40,6 +49,7 @@ void MenuShop::Started() {
 }
 
 void MenuShop::Frame() {
+  if (needLeft_ > 0) needLeft_ = std::max(0.0f, needLeft_ - time().deltaTime());
   ShowKick();
   if (AllOwned.WasSet()) AllOwned->SetActive(!BuyButton->activeSelf() && !CantBuyButton->activeSelf());
   if (revealLeft_ > 0) {
@@ -64,6 +74,26 @@ void MenuShop::RevealNewSkin() {
   }
   if (RevealText.WasSet()) RevealText->SetActive(true);
   revealLeft_ = revealSeconds;
+}
+
+void MenuShop::KickTapped() { levelBefore_ = GameStatus::InScene(scene()).Kicklvl; }
+
+void MenuShop::KickAnswered() {
+  const GameStatus& hub = GameStatus::InScene(scene());
+  if (hub.Kicklvl > levelBefore_) {
+    needLeft_ = 0;
+    if (KickPanel.WasSet()) KickPanel->Send("Play", bd::Value(std::string("pop")));
+  } else {
+    // Refused: the player sees why (what is missing, or that there is nothing left to buy).
+    needLeft_ = needSeconds;
+    if (NeedText.WasSet()) {
+      if (auto* label = NeedText->TryGet<bd::Label>()) {
+        label->text = hub.Kicklvl > 9 ? std::string("MAX") : "NEED " + std::to_string(std::max(0, hub.HowMuchKick - hub.Diamsus));
+      }
+    }
+    if (KickButtongris->activeSelf()) KickButtongris->Send("Play", bd::Value(std::string("shake")));
+  }
+  ShowKick();
 }
 
 void MenuShop::CloseShop() {
@@ -92,11 +122,16 @@ void MenuShop::ShowKick() {
   const bool affordable = !maxed && hub.Diamsus >= hub.HowMuchKick;
   KickButton->SetActive(affordable);
   KickButtongris->SetActive(!affordable);
+  // The answer to a refused tap stands where the price (or "MAX") is, until it has been read
+  // or the kick can be bought after all.
+  const bool answering = needLeft_ > 0 && !affordable && NeedText.WasSet();
+  if (NeedText.WasSet()) NeedText->SetActive(answering);
+  if (Maxgris.WasSet()) Maxgris->SetActive(!answering);
   const bd::Rgba tint = affordable ? brightColor : greyColor;
   for (bd::ObjectRef* part : {&KickPrice, &PriceIcon}) {
     if (!part->WasSet()) continue;
     bd::SceneObject& o = **part;
-    o.SetActive(!maxed);
+    o.SetActive(!maxed && !answering);
     if (auto* label = o.TryGet<bd::Label>()) label->color = tint;
     if (auto* image = o.TryGet<bd::Image>()) image->color = affordable ? iconColor : greyColor;
   }

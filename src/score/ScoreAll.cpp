@@ -33,8 +33,10 @@ void ScoreAll::ScoreInc(int ScoreAdd) {
   if (__builtin_add_overflow(i, ScoreAdd, &i)) {
     i = ScoreAdd > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
   }
-  if (i > 0) ScoreOverAll->text = std::to_string(i);
   if (i < 0) i = 0;
+  // The label is the score: a total that falls to 0 reads 0, not the last positive value (the
+  // tally counts from the total, and a HUD showing 5 then would be telling the player a lie).
+  ScoreOverAll->text = std::to_string(i);
 }
 
 void ScoreAll::ScoreZero(int ScoreZero2) { ScoreOverAll->text = std::to_string(ScoreZero2); }

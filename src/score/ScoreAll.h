@@ -16,8 +16,8 @@ class ScoreAll : public bd::Behaviour {
  public:
   void Created() override;
 
-  /// Adds points (may be negative). A positive total is shown; a negative one becomes 0 and the
-  /// label keeps the last positive total it showed.
+  /// Adds points (may be negative) and shows the total; a negative total becomes 0 and the
+  /// label then reads 0.
   void ScoreInc(int ScoreAdd);
   /// Writes the number on the label only: the total is unchanged.
   void ScoreZero(int ScoreZero2);

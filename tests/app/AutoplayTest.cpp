@@ -67,7 +67,8 @@ TEST(AutoplayTest, TheDefaultHeadlessRunIsThreeLevelsOfTheBotAndBadOptionsAreRef
 
 /// Plays one level in process and records the runner's x in every frame of the run.
 std::vector<float> RunnerXs(double skill) {
-  bdtest::SceneTestContext game({.seed = 11});
+  // A level-1 layout that leaves a runner who never steers on the track for more than 10 s.
+  bdtest::SceneTestContext game({.seed = 11, .prefs = {{"InstallSeed", 2}}});
   game.LoadLevel();
   Autoplay bot(game.engine(), {1, skill, 11});
   std::vector<float> xs;

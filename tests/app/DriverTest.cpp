@@ -12,6 +12,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,11 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
   return {s.begin(), s.end()};
 }
 
+// The stored progress as the driver prints it, less the install seed an unseeded run draws.
+std::string WithoutInstallSeed(const std::string& out) {
+  return std::regex_replace(out, std::regex(R"("InstallSeed":[0-9]+,)"), "");
+}
+
 TEST(DriverTest, FirstLaunchOnAnEmptyDataDirectory) {
   const TempDir data;
   const RunResult r = RunScript(data.path(), R"(# what a new player sees
@@ -108,8 +114,10 @@ quit
 text StartLevelText
 )");
   ASSERT_EQ(r.status, 0) << r.err;
-  // Only query answers reach stdout; the debug log went to stderr.
-  EXPECT_EQ(r.out, "{\"Kicklvl\":1,\"SkinsChoose\":1}\n1\n2\n1\nLVL 1\nLVL 1\n500\n0\ntrue\n");
+  // Only query answers reach stdout; the debug log went to stderr. Beside the hub's two keys the
+  // level plan has drawn the install's layout seed (unseeded run: any value).
+  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(^\{"InstallSeed":[1-9][0-9]*,)"))) << r.out;
+  EXPECT_EQ(WithoutInstallSeed(r.out), "{\"Kicklvl\":1,\"SkinsChoose\":1}\n1\n2\n1\nLVL 1\nLVL 1\n500\n0\ntrue\n");
   const auto errLines = Lines(r.err);
   EXPECT_NE(std::find(errLines.begin(), errLines.end(), "important1"), errLines.end()) << r.err;
 
@@ -207,7 +215,7 @@ prefs
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 15u) << r.out;
-    EXPECT_EQ(lines[0], R"({"Diamsus":0,"Kicklvl":2,"SkinsChoose":1})");
+    EXPECT_EQ(lines[0], R"({"Diamsus":0,"InstallSeed":99,"Kicklvl":2,"SkinsChoose":1})");
     EXPECT_EQ(lines[1], "LVL 2");
     EXPECT_EQ(lines[2], "700");
     EXPECT_EQ(lines[3], "0");
@@ -224,8 +232,8 @@ prefs
       if (key.ends_with("ax")) skinsOwned += value == 1;
     }
     EXPECT_EQ(skinsOwned, 1) << lines[11];
-    EXPECT_EQ(store.size(), 4u) << lines[11];
-    EXPECT_EQ(nlohmann::json::parse(lines[14]).size(), 7u) << lines[14];  // three more skins
+    EXPECT_EQ(store.size(), 5u) << lines[11];  // with the install seed
+    EXPECT_EQ(nlohmann::json::parse(lines[14]).size(), 8u) << lines[14];  // three more skins
     if (run == 0) {
       firstOut = r.out;
     } else {
@@ -293,7 +301,7 @@ TEST(DriverTest, AScriptFileIsNamedInItsErrors) {
   std::ofstream(script) << "prefs\n\ncall GameStatus BuyAll\n";
   const RunResult r = RunGame({"--headless", "--data-dir", data.path(), "--script", script, "--log", data.File("log")});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "{\"Kicklvl\":1,\"SkinsChoose\":1}\n");
+  EXPECT_EQ(WithoutInstallSeed(r.out), "{\"Kicklvl\":1,\"SkinsChoose\":1}\n");
   EXPECT_TRUE(r.err.starts_with(script + ":3: ")) << r.err;
 }
 

@@ -64,7 +64,7 @@ TEST(HeadlessRunTest, ADraggedRunStacksCubesReachesTheFinishAndRepeatsExactly) {
   EXPECT_EQ(second.lines, first.lines) << "same seed, same script: same stack and position";
 }
 
-TEST(HeadlessRunTest, TheFinishKicksTalliesStoresTheNextLevelAndATapStartsIt) {
+TEST(HeadlessRunTest, TheFinishKicksTalliesStoresTheNextLevelAndNextStartsIt) {
   // Nobody steers, so the runner meets every obstacle: a stack fed at the start carries it through.
   std::string feed;
   for (int i = 0; i < 10; ++i) feed += "event StackFeeder feed\nframes 1\n";
@@ -73,7 +73,7 @@ TEST(HeadlessRunTest, TheFinishKicksTalliesStoresTheNextLevelAndATapStartsIt) {
       "seconds 8\nstate RunFlow\nvar RunFlow tally\nvar RunFlow multiplier\nvar RunFlow diamondsEarned\n"
       "text Canvas/ScoreText\ntext Canvas/EndScreen/FinalScore\ntext Canvas/EndScreen/EarnedText\n"
       "field GameStatus GameStatus Diamsus\ntext StartLevelText\n"  // the labels wait for the next start
-      "tap TapZone\nframes 3\nstate RunFlow\ntext StartLevelText\ntext DiamsText\n");
+      "tap Canvas/EndScreen/Next\nframes 3\nstate RunFlow\ntext StartLevelText\ntext DiamsText\n");
   ASSERT_EQ(r.status, 0);
   ASSERT_EQ(r.lines.size(), 13u);
   EXPECT_EQ(r.lines[0], "Flight");

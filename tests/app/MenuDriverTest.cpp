@@ -294,14 +294,17 @@ touch ended 540 300
 frames 3
 state RunFlow
 active Menu
+frames 30
+active Menu
 )");
-  ASSERT_EQ(out.size(), 11u);
+  ASSERT_EQ(out.size(), 12u);
   for (int i : {0, 1, 2, 3, 4, 6}) EXPECT_EQ(out[size_t(i)], "Ready") << "line " << i;
   EXPECT_EQ(out[5], "0 0 0");  // a drag that came down on the panel steers nothing
   EXPECT_EQ(out[7], "false");  // a tap beside the open shop closes it
   EXPECT_EQ(out[8], "true");
   EXPECT_EQ(out[9], "Running");  // the same tap with the shop closed starts the run
-  EXPECT_EQ(out[10], "false");
+  EXPECT_EQ(out[10], "true");    // the menu fading out
+  EXPECT_EQ(out[11], "false");   // and gone
 }
 
 }  // namespace

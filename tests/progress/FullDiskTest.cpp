@@ -99,7 +99,7 @@ TEST(FullDiskTest, TheGameStartsOnAFullDiskWithTheStoredProgressAndSaysWhatIsWro
   ASSERT_NE(run.status, -1) << out;
   EXPECT_EQ(run.status, 0) << out;
   // The start's own writes (the skin choice) live in memory for this run.
-  EXPECT_EQ(out, kFull + "\n{\"Diamsus\":700,\"Kicklvl\":3,\"SkinsChoose\":1}\n");
+  EXPECT_EQ(out, kFull + "\n{\"Diamsus\":700,\"InstallSeed\":3,\"Kicklvl\":3,\"SkinsChoose\":1}\n");
   std::ifstream logFile(dir.File("log.txt"));
   const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
   EXPECT_NE(log.find("level : 4"), std::string::npos) << log;

@@ -2,9 +2,14 @@
 
 #include "app/App.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 #include "platform/text/Label.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/UiLayout.h"
 #include "support/SceneTestContext.h"
 
 namespace game {
@@ -48,6 +53,86 @@ TEST(LevelFeedbackContentTest, TheShippedRigEffectsAndPropsRunCleanly) {
   // The effects are gone (the diamond once it flew past the camera); the props stay.
   EXPECT_EQ(scene.objectCount(), before + 9);
   for (const std::string& line : s.log.lines()) EXPECT_FALSE(line.starts_with("error in ")) << line;
+}
+
+
+// Every effect spawned for feedback, placed as the flow places it (the canvas ones under the
+// canvas, the world ones where the runner is), is gone 3 s later: nothing stays in the scene,
+// on the track or on the screen after it has played.
+TEST(LevelFeedbackContentTest, EveryFeedbackEffectIsGoneThreeSecondsAfterItWasSpawned) {
+  bdtest::SceneTestContext s({.seed = 1});
+  s.LoadLevel();
+  bd::Scene& scene = s.scene();
+  s.Frames(1);
+  struct Effect {
+    const char* name;
+    bool onCanvas;
+  };
+  const Effect effects[] = {{"PraiseWord", true}, {"RisingPoints", true}, {"LostPoints", true},
+                            {"BadFlash", true},   {"HitEffect", true},    {"RisingLabel", false},
+                            {"SinkingLabel", false}, {"DiamondFly", false}, {"CubePoof", false},
+                            {"ObstacleBreak", false}};
+  bd::SceneObject& runner = s.Object("Runner");
+  std::vector<std::pair<const char*, bd::ObjectRef>> spawned;
+  for (const Effect& e : effects) {
+    bd::SceneObject& o = scene.Instantiate(scene.FindTemplate(e.name), e.onCanvas ? &s.Object("Canvas") : nullptr);
+    if (!e.onCanvas) o.SetPosition(runner.position() + bd::Vec3{0, 1, 1});
+    spawned.push_back({e.name, bd::ObjectRef(&o)});
+  }
+  bd::SceneObject& focus = s.Object("CamFocus");
+  for (int i = 0; i < 180; ++i) {  // 3 s, the runner going 10 units a second
+    runner.Translate({0, 0, 10.0f / 60});
+    focus.SetPosition(runner.position());
+    s.Frames(1);
+  }
+  for (const auto& [name, ref] : spawned) EXPECT_FALSE(ref.IsSet()) << name << " is still there after 3 s";
+  for (const std::string& line : s.log.lines()) EXPECT_FALSE(line.starts_with("error in ")) << line;
+}
+
+// What the hole eats raises its points on the canvas, over the hole where it shows on the
+// screen (so no stack covers them: the canvas is drawn over the world): "+10" and a red "-5"
+// both rise as they fade. The bad ball's flash is a vignette on the screen, not a thing on the
+// track.
+TEST(LevelFeedbackContentTest, TheHolesPointsRiseOverItOnTheScreenAndItsFlashTintsTheScreen) {
+  bdtest::SceneTestContext s({.seed = 1});
+  s.LoadLevel();
+  bd::Scene& scene = s.scene();
+  s.Frames(2);
+  const bd::Screen& screen = s.engine().screen();
+  auto holeOnCanvas = [&] {
+    const bd::Vec3 p = bd::Camera::Main(scene)->WorldToScreenPoint(s.Object("Hole").position(), screen);
+    return bd::CanvasMap(screen).ToCanvas({p.x, p.y});
+  };
+  for (const char* event : {"good", "bad"}) {
+    SCOPED_TRACE(event);
+    s.Call("Hole", "SendEvent", std::string(event));
+    const char* name = std::string(event) == "good" ? "Canvas/RisingPoints" : "Canvas/LostPoints";
+    ASSERT_TRUE(s.Exists(name));
+    bd::SceneObject& label = s.Object(name);
+    EXPECT_FALSE(label.Get<bd::Label>().world) << "a screen label";
+    if (std::string(event) == "bad") {
+      EXPECT_EQ(label.Get<bd::Label>().text, "-5");
+      EXPECT_GT(label.Get<bd::Label>().faceColor.r, 200) << "red";
+      EXPECT_LT(label.Get<bd::Label>().faceColor.g, 100);
+      ASSERT_TRUE(s.Exists("Canvas/BadFlash"));
+      for (const bd::SceneObject* part : s.Object("Canvas/BadFlash").children()) {
+        EXPECT_NE(part->TryGet<bd::Image>(), nullptr) << part->name() << " is drawn on the screen";
+        EXPECT_EQ(part->TryGet<bd::Renderer>(), nullptr) << part->name() << " is not a thing in the world";
+      }
+    }
+    const bd::Vec2 start = holeOnCanvas();
+    EXPECT_NEAR(label.position().x, start.x, 120) << "over the hole";
+    EXPECT_NEAR(label.position().y, start.y, 160);
+    const float y0 = label.position().y - holeOnCanvas().y;
+    s.Frames(20);
+    EXPECT_GT(label.position().y - holeOnCanvas().y, y0 + 60) << "it rises";
+    EXPECT_EQ(label.Get<bd::Label>().color.a, 1) << "in full colour for a moment";
+    s.Frames(10);
+    EXPECT_LT(label.Get<bd::Label>().color.a, 0.8f) << "then fades";
+    s.Frames(30);
+    EXPECT_FALSE(s.Exists(name));
+  }
+  EXPECT_FALSE(s.Exists("Canvas/BadFlash"));
 }
 
 }  // namespace

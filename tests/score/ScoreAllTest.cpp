@@ -49,9 +49,11 @@ struct Case {
 TEST(ScoreAllTest, CountsShowsAndClampsTheTotal) {
   const Case cases[] = {
       {"a first score shows", {{"ScoreInc", 5}}, 5, "5"},
-      {"a negative total clamps to 0, the label keeps 5", {{"ScoreInc", 5}, {"ScoreInc", -8}}, 0, "5"},
-      {"exactly 0 is not shown either", {{"ScoreInc", 5}, {"ScoreInc", -5}}, 0, "5"},
-      {"adding 0 to a fresh counter leaves the label", {{"ScoreInc", 0}}, 0, "start"},
+      // The label is the score: a total that falls to 0 reads 0, never the last positive value.
+      {"a negative total clamps to 0 and the label reads 0", {{"ScoreInc", 5}, {"ScoreInc", -8}}, 0, "0"},
+      {"a total falling to exactly 0 reads 0", {{"ScoreInc", 5}, {"ScoreInc", -5}}, 0, "0"},
+      {"a fresh counter going below 0 reads 0", {{"ScoreInc", -5}}, 0, "0"},
+      {"adding 0 to a fresh counter shows its 0", {{"ScoreInc", 0}}, 0, "0"},
       {"clamped to 0, the count starts again from 0", {{"ScoreInc", 5}, {"ScoreInc", -8}, {"ScoreInc", 2}}, 2, "2"},
       {"ScoreZero rewrites only the label", {{"ScoreInc", 7}, {"ScoreZero", 0}}, 7, "0"},
       {"after ScoreZero the count goes on from the old total",
