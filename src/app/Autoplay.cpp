@@ -43,6 +43,7 @@ constexpr const char* kBallTags[] = {"bille", "badbille", "badbille1", "bille1",
 
 constexpr double kLeftBound = -2.6, kRightBound = 2.5;  // where the runner may go
 constexpr double kHorizon = 30;                         // how far ahead the bot looks (units)
+constexpr double kInSight = 80;                         // how far ahead the track shows on screen
 constexpr double kStuckSeconds = 600;                   // game time after which a level is stuck
 constexpr int kEndScreenFrames = 60;                    // a second on the end screen before the tap
 // What the bot thinks things are worth (obstacles: see PlanTarget).
@@ -280,6 +281,21 @@ void Autoplay::Steer(Machine& run) {
   input_.Feed({TouchEvent::Kind::Move, fingerId_, finger_});
 }
 
+void Autoplay::Watch(const SceneObject* o, double x) {
+  const double now = engine_.time().gameTime();
+  auto [it, fresh] = seen_.try_emplace(o, Seen{x, x, x, now});
+  Seen& w = it->second;
+  if (now <= w.lastT) return;
+  const double v = (x - w.lastX) / (now - w.lastT);
+  const int dir = v > 1e-3 ? 1 : v < -1e-3 ? -1 : 0;
+  if (dir != 0 && w.direction != 0 && dir != w.direction) ++w.turns;
+  if (dir != 0) w.direction = dir;
+  w.fastest = std::max(w.fastest, std::fabs(v));
+  w.minX = std::min(w.minX, x);
+  w.maxX = std::max(w.maxX, x);
+  w.lastX = x, w.lastT = now;
+}
+
 double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
   Scene& scene = engine_.scene();
   const double rx = runner.position().x, rz = runner.position().z;
@@ -314,26 +330,19 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
                  bool urgent = false) {
     const Vec3 p = o->position();
     const double dz = p.z - fromZ;
-    if (dz < -8 || dz > kHorizon + 8) return;  // far off before measuring it
+    // A moving obstacle is watched from as far as it shows on screen at full skill; a clumsier
+    // player notices it later, at half skill only within the horizon it plans for.
+    const double sight = kHorizon + 8 + std::max(0.0, 2 * s - 1) * (kInSight - kHorizon - 8);
+    if (dz < -8 || dz > (urgent ? sight : kHorizon + 8)) return;
+    if (urgent) Watch(o, p.x);
+    if (dz > kHorizon + 8) return;  // far off before measuring it
     double hx, hz;
     HalfExtents(*o, hx, hz);
     const double t0 = (dz - hz - myHalfZ) / speed, t1 = (dz + hz + myHalfZ) / speed;
     double x = p.x;
     if (urgent) {
       // An obstacle may be moving: count it over the x it will cover while it touches.
-      const double now = engine_.time().gameTime();
-      auto [it, fresh] = seen_.try_emplace(o, Seen{p.x, p.x, p.x, now});
-      Seen& w = it->second;
-      if (now > w.lastT) {
-        const double v = (p.x - w.lastX) / (now - w.lastT);
-        const int dir = v > 1e-3 ? 1 : v < -1e-3 ? -1 : 0;
-        if (dir != 0 && w.direction != 0 && dir != w.direction) ++w.turns;
-        if (dir != 0) w.direction = dir;
-        w.fastest = std::max(w.fastest, std::fabs(v));
-        w.minX = std::min(w.minX, x);
-        w.maxX = std::max(w.maxX, x);
-        w.lastX = p.x, w.lastT = now;
-      }
+      Seen& w = seen_.at(o);
       const double centre = (w.minX + w.maxX) / 2, amplitude = (w.maxX - w.minX) / 2;
       double lo = w.minX, hi = w.maxX;
       if (w.turns >= 2 && amplitude > 0.05 && w.fastest > 0) {

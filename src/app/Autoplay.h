@@ -66,6 +66,7 @@ class Autoplay {
   double PlanTarget(const SceneObject& runner, Machine& run);
   LevelReport Report(Machine& run, bool won);
   std::string LayoutHash();
+  void Watch(const SceneObject* o, double x);
 
   Engine& engine_;
   TouchInput& input_;

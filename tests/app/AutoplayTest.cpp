@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -91,6 +92,35 @@ TEST(AutoplayTest, SkillZeroNeverSteersAndFullSkillDoes) {
   for (float x : steered) lo = std::min(lo, x), hi = std::max(hi, x);
   EXPECT_LT(lo, -0.5f);
   EXPECT_GT(hi, 0.5f);
+}
+
+TEST(AutoplayTest, TheBotTimesASawThatSweepsTheWholeTrack) {
+  // A sweeper reaching both edges (no lane is ever free) 90 units ahead, with no obstacle or
+  // ball before it: the bot watches it swing, then goes by while it is on the far side. The
+  // runner's box (1 wide) and the saw's Hit (1.4 wide, 0.5 deep) must not meet as it passes.
+  int passed = 0;
+  for (uint64_t seed : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(seed);
+    bdtest::SceneTestContext game({.seed = seed});
+    game.LoadLevel();
+    for (const char* tag : {"Obstacle", "bille", "badbille", "badbille1", "Gate"}) {
+      for (bd::SceneObject* o : game.scene().FindAllWithTag(tag)) o->SetActive(false);
+    }
+    bd::SceneObject& saw = game.scene().Instantiate(game.scene().FindTemplate("SweepWide"));
+    saw.SetPosition({0, 0, 90});
+    Autoplay bot(game.engine(), {1, 1.0, seed});
+    bool hit = false;
+    for (int frame = 0; frame < 60 * 12 && game.Object("Runner").position().z < 95; ++frame) {
+      ASSERT_FALSE(bot.BeforeFrame()) << "the level ended before the saw";
+      game.Frames(1);
+      const bd::Vec3 runner = game.Object("Runner").position();
+      const bd::Vec3 blade = game.Object("Slider/Hit").position();
+      if (std::fabs(runner.z - blade.z) < 0.75 && std::fabs(runner.x - blade.x) < 1.2) hit = true;
+    }
+    ASSERT_GE(game.Object("Runner").position().z, 95) << "the runner went past the saw";
+    passed += !hit;
+  }
+  EXPECT_GE(passed, 4) << "of 5 passes clear of the saw";
 }
 
 }  // namespace
