@@ -1,10 +1,13 @@
 // A level played by the autoplay bot, headless, from the scene load to its end screen: game
-// seconds per second of real time.
+// seconds per second of real time. Arguments: the bot's skill in tenths, and the level (49 is
+// an ordinary level of the last band, ten moving hazards on it).
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <algorithm>
 
 #include "app/App.h"
@@ -14,6 +17,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/scene/Engine.h"
+#include "platform/storage/Files.h"
+#include "progress/Player.h"
 
 namespace {
 
@@ -23,6 +28,12 @@ void BM_AutoplayLevel(benchmark::State& state) {
   bd::RegisterAllClasses(registry);
   const auto scene = bd::SceneLoader(registry).LoadFile(bd::DefaultScenePath());
   if (!scene.ok()) std::abort();
+  // The level stored in a data directory of the bench's own.
+  const std::string data = "/tmp/bd-bench-autoplay-" + std::to_string(state.range(1));
+  std::filesystem::create_directories(data);
+  if (!bd::WriteFileAtomic(data + "/Burrowdash.dat", game::EncodePlayer(game::Player(int(state.range(1))), game::kGameLibraryName))) {
+    std::abort();
+  }
   double simulated = 0, real = 0, loading = 0, deciding = 0;
   long frames = 0;
   uint64_t seed = 1;
@@ -31,7 +42,7 @@ void BM_AutoplayLevel(benchmark::State& state) {
     bd::Random::Seed(seed);
     bd::MemoryPrefs prefs;
     bd::MemoryAnalytics analytics;
-    bd::Engine engine({&prefs, &analytics, "/nonexistent"});
+    bd::Engine engine({&prefs, &analytics, data});
     bd::AddGameSystems(engine);
     engine.LoadScene(scene.desc);
     loading += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -56,6 +67,6 @@ void BM_AutoplayLevel(benchmark::State& state) {
   state.counters["game_seconds"] = simulated / double(state.iterations());
   bd::Log::SetQuiet(false);
 }
-BENCHMARK(BM_AutoplayLevel)->Arg(0)->Arg(10)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoplayLevel)->Args({0, 1})->Args({10, 1})->Args({10, 49})->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

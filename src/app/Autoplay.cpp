@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <nlohmann/json.hpp>
 
@@ -42,6 +43,7 @@ constexpr const char* kBallTags[] = {"bille", "badbille", "badbille1", "bille1",
 
 constexpr double kLeftBound = -2.6, kRightBound = 2.5;  // where the runner may go
 constexpr double kHorizon = 30;                         // how far ahead the bot looks (units)
+constexpr double kInSight = 80;                         // how far ahead the track shows on screen
 constexpr double kStuckSeconds = 600;                   // game time after which a level is stuck
 constexpr int kEndScreenFrames = 60;                    // a second on the end screen before the tap
 // What the bot thinks things are worth (obstacles: see PlanTarget).
@@ -108,6 +110,7 @@ std::string LevelReport::Json() const {
   j["result"] = won ? "win" : "fail";
   j["seconds"] = Number(seconds);
   j["cubes"] = cubes;
+  j["lost"] = lost;
   j["kicked"] = Maybe(kicked);
   j["good"] = Maybe(good);
   j["bad"] = Maybe(bad);
@@ -115,6 +118,7 @@ std::string LevelReport::Json() const {
   j["score"] = score;
   j["diamonds"] = Maybe(diamonds);
   j["kick"] = kick;
+  j["layout"] = layout;
   return j.dump();
 }
 
@@ -133,6 +137,8 @@ Machine* Autoplay::RunMachine() {
     purchaseTries_ = 0;
     fingerDown_ = false;
     pending_.clear();
+    seen_.clear();
+    layout_ = LayoutHash();
   }
   return runFlow_->TryGet<Machine>();
 }
@@ -197,11 +203,15 @@ std::optional<LevelReport> Autoplay::BeforeFrame() {
       runStart_ = engine_.time().gameTime();
       diamondsBefore_ = engine_.prefs().GetInt("Diamsus");
       mostCubes_ = 0;
+      lostCubes_ = 0;
+      stack_ = 0;
       replanIn_ = 0;
       pending_.clear();
       target_ = 0;
     }
-    stack_ = int(engine_.scene().FindAllWithTag("Respawn").size());
+    const int stack = int(engine_.scene().FindAllWithTag("Respawn").size());
+    lostCubes_ += std::max(0, stack_ - stack);
+    stack_ = stack;
     mostCubes_ = std::max(mostCubes_, stack_);
     if (options_.skill > 0) Steer(*run);
     return std::nullopt;
@@ -271,6 +281,21 @@ void Autoplay::Steer(Machine& run) {
   input_.Feed({TouchEvent::Kind::Move, fingerId_, finger_});
 }
 
+void Autoplay::Watch(const SceneObject* o, double x) {
+  const double now = engine_.time().gameTime();
+  auto [it, fresh] = seen_.try_emplace(o, Seen{x, x, x, now});
+  Seen& w = it->second;
+  if (now <= w.lastT) return;
+  const double v = (x - w.lastX) / (now - w.lastT);
+  const int dir = v > 1e-3 ? 1 : v < -1e-3 ? -1 : 0;
+  if (dir != 0 && w.direction != 0 && dir != w.direction) ++w.turns;
+  if (dir != 0) w.direction = dir;
+  w.fastest = std::max(w.fastest, std::fabs(v));
+  w.minX = std::min(w.minX, x);
+  w.maxX = std::max(w.maxX, x);
+  w.lastX = x, w.lastT = now;
+}
+
 double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
   Scene& scene = engine_.scene();
   const double rx = runner.position().x, rz = runner.position().z;
@@ -305,12 +330,38 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
                  bool urgent = false) {
     const Vec3 p = o->position();
     const double dz = p.z - fromZ;
-    if (dz < -8 || dz > kHorizon + 8) return;  // far off before measuring it
+    // A moving obstacle is watched from as far as it shows on screen at full skill; a clumsier
+    // player notices it later, at half skill only within the horizon it plans for.
+    const double sight = kHorizon + 8 + std::max(0.0, 2 * s - 1) * (kInSight - kHorizon - 8);
+    if (dz < -8 || dz > (urgent ? sight : kHorizon + 8)) return;
+    if (urgent) Watch(o, p.x);
+    if (dz > kHorizon + 8) return;  // far off before measuring it
     double hx, hz;
     HalfExtents(*o, hx, hz);
     const double t0 = (dz - hz - myHalfZ) / speed, t1 = (dz + hz + myHalfZ) / speed;
+    double x = p.x;
+    if (urgent) {
+      // An obstacle may be moving: count it over the x it will cover while it touches.
+      Seen& w = seen_.at(o);
+      const double centre = (w.minX + w.maxX) / 2, amplitude = (w.maxX - w.minX) / 2;
+      double lo = w.minX, hi = w.maxX;
+      if (w.turns >= 2 && amplitude > 0.05 && w.fastest > 0) {
+        // Seen from end to end: it swings like a pendulum about the middle of its stretch.
+        const double pace = w.fastest / amplitude;
+        const double s0 = std::clamp((p.x - centre) / amplitude, -1.0, 1.0);
+        const double phase = w.direction >= 0 ? std::asin(s0) : M_PI - std::asin(s0);
+        lo = hi = p.x;
+        const double from = std::max(0.0, t0), to = std::max(from, t1);
+        for (int k = 0; k <= 6; ++k) {
+          const double at = centre + amplitude * std::sin(phase + pace * (from + (to - from) * k / 6));
+          lo = std::min(lo, at), hi = std::max(hi, at);
+        }
+      }
+      x = (lo + hi) / 2;
+      hx += (hi - lo) / 2;
+    }
     if (t1 < 0 || t0 > kHorizon / speed) return;
-    items.push_back({p.x, hx + myHalf + margin, std::max(0.0, t0), t1, weight, urgent});
+    items.push_back({x, hx + myHalf + margin, std::max(0.0, t0), t1, weight, urgent});
   };
   // A short stack is one hit from a failed level: cubes count for more then.
   const double cube = kCube + 8.0 / (1 + stack_);
@@ -348,6 +399,7 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
   }
   for (SceneObject* o : scene.FindAllWithTag("Obstacle")) add(o, stackEmpty ? -1000 : -40, rz, 0.5, 0.5, 0.2, true);
 
+  const double dodge = delay + (kRightBound - kLeftBound) / vmax + 0.1;
   double best = rx, bestScore = -1e18;
   for (int i = 0; i <= 51; ++i) {
     const double x = kLeftBound + 0.1 * i;
@@ -361,7 +413,10 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
       };
       const double a = at(it.t0), b = at(it.t1);
       if (std::max(a, b) <= it.x - it.reach || std::min(a, b) >= it.x + it.reach) continue;
-      score += it.urgent ? it.weight : it.weight / (1 + 0.5 * it.t0);
+      // An obstacle farther off than the time it takes to cross the track can still be dodged
+      // after the cube or ball on the way to it: it only tips the balance then.
+      const double urgent = it.t0 > dodge ? 0.05 * it.weight : it.weight;
+      score += it.urgent ? urgent : it.weight / (1 + 0.5 * it.t0);
     }
     if (score > bestScore + 1e-9) {
       bestScore = score;
@@ -377,6 +432,7 @@ LevelReport Autoplay::Report(Machine& run, bool won) {
   r.won = won;
   r.seconds = engine_.time().gameTime() - runStart_;
   r.cubes = mostCubes_;
+  r.lost = lostCubes_;
   r.kicked = RunVar(run, "cubesKicked");
   r.good = RunVar(run, "goodBalls");
   r.bad = RunVar(run, "badBalls");
@@ -388,7 +444,37 @@ LevelReport Autoplay::Report(Machine& run, bool won) {
     if (const game::ScoreAll* score = label->TryGet<game::ScoreAll>()) r.score = score->i;
   }
   r.kick = std::max(1, engine_.prefs().GetInt("Kicklvl"));
+  r.layout = layout_;
   return r;
+}
+
+std::string Autoplay::LayoutHash() {
+  // What the level laid out, as the scene starts: every cube and ball where it lies, and every
+  // obstacle by its place along the track (a moving one's x depends on the moment).
+  uint64_t h = 1469598103934665603ULL;
+  auto mix = [&h](int64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= uint64_t(v >> (8 * i)) & 0xff;
+      h *= 1099511628211ULL;
+    }
+  };
+  Scene& scene = engine_.scene();
+  auto walk = [&](const char* tag, bool withX) {
+    std::vector<std::pair<int64_t, int64_t>> at;
+    for (const SceneObject* o : scene.FindAllWithTag(tag)) {
+      const Vec3 p = o->position();
+      at.push_back({std::lround(p.z * 10), withX ? std::lround(p.x * 10) : 0});
+    }
+    std::sort(at.begin(), at.end());
+    mix(int64_t(at.size()));
+    for (const auto& [z, x] : at) mix(z), mix(x);
+  };
+  walk("PickUp", true);
+  for (const char* tag : kBallTags) walk(tag, true);
+  walk("Obstacle", false);
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
 }
 
 int Autoplay::Run(std::ostream& out, std::ostream& err) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/math/Vec2.h"
@@ -30,9 +31,11 @@ struct LevelReport {
   bool won = false;
   double seconds = 0;            ///< game time from the start tap to the end screen
   int cubes = 0;                 ///< the most cubes on the stack during the run
+  int lost = 0;                  ///< cubes the stack lost during the run (one per obstacle hit)
   std::optional<float> kicked, good, bad, multiplier, diamonds;
   int score = 0;
   int kick = 0;                  ///< the kick level the level was played with
+  std::string layout;            ///< a hash of where the level put its cubes, balls and obstacles
   std::string Json() const;
 };
 
@@ -62,6 +65,8 @@ class Autoplay {
   void Steer(Machine& run);
   double PlanTarget(const SceneObject& runner, Machine& run);
   LevelReport Report(Machine& run, bool won);
+  std::string LayoutHash();
+  void Watch(const SceneObject* o, double x);
 
   Engine& engine_;
   TouchInput& input_;
@@ -78,6 +83,7 @@ class Autoplay {
   double runStart_ = 0;
   int diamondsBefore_ = 0;
   int mostCubes_ = 0;
+  int lostCubes_ = 0;
   int stack_ = 0;             // cubes on the stack in this frame
   // Steering with reaction: targets wait in a queue for `delay` frames before they act.
   struct Pending {
@@ -88,6 +94,19 @@ class Autoplay {
   double target_ = 0;
   int replanIn_ = 0;
   int fingerId_ = 0;
+  std::string layout_;        // the hash of this scene's layout, taken as it starts
+  // What the bot has seen of each obstacle while in view: the sideways stretch it covered, and
+  // for one that swings, its pace and how often it turned. A swing watched from end to end is
+  // timed (where it will be when the runner gets there); until then the whole stretch seen is
+  // kept clear of, as a player who has just noticed it swinging would.
+  struct Seen {
+    double minX, maxX;
+    double lastX, lastT;
+    double fastest = 0;   // the highest sideways speed seen
+    int direction = 0;    // -1, 0, 1: where it went last
+    int turns = 0;        // changes of direction seen
+  };
+  std::unordered_map<const SceneObject*, Seen> seen_;
 };
 
 }  // namespace bd

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -35,8 +36,8 @@ TEST(AutoplayTest, EachLevelIsOneJsonLineAndTheSameSeedPlaysTheSameLines) {
   const Output first = Play("--autoplay --levels 2 --seed 7");
   ASSERT_EQ(first.status, 0);
   ASSERT_EQ(first.lines.size(), 2u);
-  const std::vector<std::string> keys = {"level", "result", "seconds", "cubes", "kicked", "good",
-                                         "bad", "multiplier", "score", "diamonds", "kick"};
+  const std::vector<std::string> keys = {"level", "result", "seconds", "cubes", "lost", "kicked", "good",
+                                         "bad", "multiplier", "score", "diamonds", "kick", "layout"};
   for (size_t i = 0; i < first.lines.size(); ++i) {
     const auto j = nlohmann::ordered_json::parse(first.lines[i]);
     std::vector<std::string> got;
@@ -45,6 +46,7 @@ TEST(AutoplayTest, EachLevelIsOneJsonLineAndTheSameSeedPlaysTheSameLines) {
     EXPECT_TRUE(j["result"] == "win" || j["result"] == "fail") << first.lines[i];
     EXPECT_GT(j["seconds"].get<double>(), 10) << "a level takes the run's time";
     EXPECT_GE(j["kick"].get<int>(), 1);
+    EXPECT_EQ(j["layout"].get<std::string>().size(), 16u) << "the layout's hash in hex";
     EXPECT_GT(j["cubes"].get<int>(), 0) << "the bot stacks cubes";
   }
   const auto a = nlohmann::json::parse(first.lines[0]), b = nlohmann::json::parse(first.lines[1]);
@@ -90,6 +92,35 @@ TEST(AutoplayTest, SkillZeroNeverSteersAndFullSkillDoes) {
   for (float x : steered) lo = std::min(lo, x), hi = std::max(hi, x);
   EXPECT_LT(lo, -0.5f);
   EXPECT_GT(hi, 0.5f);
+}
+
+TEST(AutoplayTest, TheBotTimesASawThatSweepsTheWholeTrack) {
+  // A sweeper reaching both edges (no lane is ever free) 90 units ahead, with no obstacle or
+  // ball before it: the bot watches it swing, then goes by while it is on the far side. The
+  // runner's box (1 wide) and the saw's Hit (1.4 wide, 0.5 deep) must not meet as it passes.
+  int passed = 0;
+  for (uint64_t seed : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(seed);
+    bdtest::SceneTestContext game({.seed = seed});
+    game.LoadLevel();
+    for (const char* tag : {"Obstacle", "bille", "badbille", "badbille1", "Gate"}) {
+      for (bd::SceneObject* o : game.scene().FindAllWithTag(tag)) o->SetActive(false);
+    }
+    bd::SceneObject& saw = game.scene().Instantiate(game.scene().FindTemplate("SweepWide"));
+    saw.SetPosition({0, 0, 90});
+    Autoplay bot(game.engine(), {1, 1.0, seed});
+    bool hit = false;
+    for (int frame = 0; frame < 60 * 12 && game.Object("Runner").position().z < 95; ++frame) {
+      ASSERT_FALSE(bot.BeforeFrame()) << "the level ended before the saw";
+      game.Frames(1);
+      const bd::Vec3 runner = game.Object("Runner").position();
+      const bd::Vec3 blade = game.Object("Slider/Hit").position();
+      if (std::fabs(runner.z - blade.z) < 0.75 && std::fabs(runner.x - blade.x) < 1.2) hit = true;
+    }
+    ASSERT_GE(game.Object("Runner").position().z, 95) << "the runner went past the saw";
+    passed += !hit;
+  }
+  EXPECT_GE(passed, 4) << "of 5 passes clear of the saw";
 }
 
 }  // namespace

@@ -152,9 +152,11 @@ TEST(LevelPlanTest, EveryLevelHasABandAndATheme) {
     const char* band;
     const char* brings;
   };
-  for (const Case& c : {Case{1, "FirstSteps", "WORLD: MORNING"}, Case{4, "Warmup", "NEW WORLD: DUNES"},
-                        Case{5, "Bonus", "BONUS LEVEL"}, Case{6, "SawLesson", "NEW HAZARD: SAWS"},
-                        Case{11, "PusherLesson", "NEW HAZARD: PUSHERS"}, Case{1000, "Bonus", "BONUS LEVEL"},
+  for (const Case& c : {Case{1, "FirstSteps", "WORLD: MORNING"}, Case{3, "Warmup", "WORLD: MORNING"},
+                        Case{4, "SawLesson", "NEW HAZARD: SAWS"}, Case{5, "Bonus", "BONUS LEVEL"},
+                        Case{6, "Saws", "NEW WORLD: DUNES"}, Case{11, "PistonLesson", "NEW HAZARD: PISTONS"},
+                        Case{16, "SweepLesson", "NEW HAZARD: SWEEPING SAWS"},
+                        Case{21, "MineLesson", "NEW HAZARD: MINES"}, Case{1000, "Bonus", "BONUS LEVEL"},
                         Case{999, "Endless", "WORLD: GLACIER"}}) {
     EXPECT_EQ(plan.BandFor(c.level)->object().name(), c.band) << "level " << c.level;
     EXPECT_EQ(plan.Brings(c.level), c.brings) << "level " << c.level;
@@ -163,17 +165,17 @@ TEST(LevelPlanTest, EveryLevelHasABandAndATheme) {
 
 TEST(LevelPlanTest, TheBandReachesTheBuildersAndTheMenu) {
   SceneTestContext s({.gameSystems = false});
-  SaveLevel(s, 6);
+  SaveLevel(s, 4);
   s.Load(ShippedLevel());
   const RandomPlat& builder = s.Get<RandomPlat>("Level");
-  ASSERT_EQ(builder.CubeEmp.size(), 3u);
-  EXPECT_EQ(builder.CubeEmp[2].name, "RowCentre");
+  ASSERT_EQ(builder.CubeEmp.size(), 4u);
+  EXPECT_EQ(builder.CubeEmp[3].name, "RowRight");
   EXPECT_EQ(s.Get<randombille>("Billes").numberOfobstacles, 5);
   EXPECT_EQ(s.Text("ArcMenu/Banner/Text"), "NEW HAZARD: SAWS");
-  // Two saws, at two different hazard slots.
+  // Two teaching saws, at two different hazard slots.
   std::set<float> z;
   for (const bd::SceneObject* c : s.Object("LevelPlan").children()) {
-    if (c->name() == "HazardSaw") z.insert(c->position().z);
+    if (c->name() == "SawTeach") z.insert(c->position().z);
   }
   EXPECT_EQ(z.size(), 2u);
 }
