@@ -21,6 +21,11 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-asan" -G Ninja -DBURROWDAS
   -DBURROWDASH_BENCH=OFF >/dev/null
 cmake --build "$root/build-asan" -j "$(nproc)"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
+# The leak check at exit walks each thread's dynamic thread-local blocks as AddressSanitizer
+# recorded them from __tls_get_addr; with the GL driver's blocks that record can be garbage, and a
+# game closed mid-run then stops with "Tracer caught signal 11" instead of a leak report. The
+# blocks are ordinary allocations reachable from the thread, so nothing is missed without it.
+export ASAN_OPTIONS="intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$root/build-asan" && ctest --output-on-failure -j "$(nproc)")
 
