@@ -31,7 +31,6 @@ class SceneObject {
   Scene& scene() const { return *scene_; }
 
   const std::string& name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
   /// Names from the root down: "Runner/BOX".
   std::string Path() const;
 
@@ -41,7 +40,6 @@ class SceneObject {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
   int layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
 
   // Activity ---------------------------------------------------------------------------------
   bool activeSelf() const { return activeSelf_; }
