@@ -51,6 +51,8 @@ TEST(NameTypoTest, EachKindOfTypoStopsTheLoadAtItsPlace) {
     bdtest::TempDir dir;
     const fs::path scenes = fs::path(dir.File("scenes"));
     fs::copy(shipped, scenes, fs::copy_options::recursive);
+    const fs::path cache = scenes / ".level.yaml.bdcache";
+    fs::remove(cache);  // a compiled copy of the shipped scene, if the build left one
     const fs::path file = scenes / "level" / c.file;
     std::istringstream in(Read(file));
     std::string out, line;
@@ -73,6 +75,7 @@ TEST(NameTypoTest, EachKindOfTypoStopsTheLoadAtItsPlace) {
     EXPECT_NE(r.out.find(place + c.says), std::string::npos) << "wanted " << place << c.says << "\n" << r.out;
     EXPECT_NE(r.out.find("the scene has 1 problem(s)"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(data)) << "nothing written before the scene is sound";
+    EXPECT_FALSE(fs::exists(cache)) << "no compiled copy of a scene that does not load";
   }
 }
 
