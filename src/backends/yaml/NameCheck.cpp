@@ -1,5 +1,6 @@
 #include "backends/yaml/NameCheck.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "platform/machine/MachineDef.h"
 #include "platform/render/MeshData.h"
 #include "platform/scene/ClassRegistry.h"
+#include "platform/ui/UiShape.h"
 
 namespace bd {
 
@@ -17,6 +19,23 @@ namespace {
 
 /// The meshes a Renderer may name; each is checked to build, so the list cannot drift from them.
 constexpr const char* kMeshNames[] = {"box", "sphere", "cylinder", "capsule", "plane"};
+
+/// Component fields that hold one of a few words; anything else would fall back to a default in
+/// play (a box collider, a centred label) without a word said.
+struct WordField {
+  const char* cls;
+  const char* field;
+  std::vector<std::string> words;
+};
+
+const std::vector<WordField>& WordFields() {
+  static const std::vector<WordField> fields = {
+      {"Collider", "shape", {"box", "sphere", "capsule"}},
+      {"Label", "align", {"left", "center", "right"}},
+      {"CanvasAnchor", "edge", {"bottom", "top"}},
+  };
+  return fields;
+}
 
 /// An object of a description tree with the way up to its root, for matching paths.
 struct Node {
@@ -70,6 +89,8 @@ class Checker {
     for (const ComponentDesc& c : o.components) {
       const std::string& cls = c.cls->name;
       if (cls == "Renderer") CheckRenderer(c);
+      if (cls == "Button" || cls == "Image") CheckUiShape(c);
+      CheckWords(c);
       if (cls == "Button") CheckButton(o, path, c, templateRoot);
       if (cls == "Machine") CheckMachine(o, path, c, templateRoot);
     }
@@ -83,6 +104,27 @@ class Checker {
       if (BuildMesh(mesh).vertices.empty()) {
         std::vector<std::string> names(std::begin(kMeshNames), std::end(kMeshNames));
         Report(f.loc, "Renderer.mesh: no mesh \"" + mesh + "\" (there are: " + Join(names) + ")");
+      }
+    }
+  }
+
+  void CheckUiShape(const ComponentDesc& c) {
+    if (const FieldDesc* f = FieldOf(c, "shape")) {
+      const std::string& shape = std::get<std::string>(f->value);
+      if (!IsUiShape(shape)) {
+        Report(f->loc, c.cls->name + ".shape: no shape \"" + shape + "\" (there are: " + std::string(kUiShapeNames) + ")");
+      }
+    }
+  }
+
+  void CheckWords(const ComponentDesc& c) {
+    for (const WordField& w : WordFields()) {
+      if (c.cls->name != w.cls) continue;
+      const FieldDesc* f = FieldOf(c, w.field);
+      if (!f) continue;
+      const std::string& word = std::get<std::string>(f->value);
+      if (std::find(w.words.begin(), w.words.end(), word) == w.words.end()) {
+        Report(f->loc, c.cls->name + "." + w.field + ": \"" + word + "\" is not one of " + Join(w.words));
       }
     }
   }

@@ -85,6 +85,18 @@ templates:
   Ball: {name: Ball, components: [{Renderer: {mesh: shpere}}]}
 )",
        {"test.yaml:4:53: Renderer.mesh: no mesh \"shpere\" (there are: box, sphere, cylinder, capsule, plane)"}},
+      {"a word of a component",
+       R"(objects:
+  - {name: Wall, components: [{Collider: {shape: cube}}]}
+  - {name: Title, components: [{Label: {text: Hi, align: centre}}]}
+  - name: Canvas
+    children:
+      - {name: Bar, components: [{CanvasAnchor: {edge: bottom}}, {Image: {shape: star}}]}
+)",
+       {"test.yaml:2:50: Collider.shape: \"cube\" is not one of box, sphere, capsule",
+        "test.yaml:3:58: Label.align: \"centre\" is not one of left, center, right",
+        "test.yaml:6:82: Image.shape: no shape \"star\" (there are: rect, round, circle, capsule, triangle, frame, "
+        "diamond, gear, lock, kick or cross)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
