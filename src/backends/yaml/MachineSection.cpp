@@ -314,6 +314,7 @@ class MachineReader {
       case ParamKind::Operation:
       case ParamKind::Component:
       case ParamKind::Field:
+      case ParamKind::MachineFloat:
         // The names are checked against the scene once it is whole (NameCheck.cpp): the target
         // object may come later in the file.
         if (!n.IsScalar()) return fail();

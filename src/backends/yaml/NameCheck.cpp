@@ -210,15 +210,42 @@ class Checker {
     }
   }
 
+  /// `name` is a float variable of a machine on one of `targets`.
+  void CheckMachineFloat(const ParamDesc& p, const std::string& what, const std::vector<const ObjectDesc*>& targets,
+                         const std::string& targetName, const std::string& name) {
+    std::vector<std::string> floats;
+    bool machine = false;
+    for (const ObjectDesc* t : targets) {
+      for (const ComponentDesc& c : t->components) {
+        const FieldDesc* m = c.cls->name == "Machine" ? FieldOf(c, "machine") : nullptr;
+        if (!m) continue;
+        machine = true;
+        if (!machines_) return;
+        const auto it = machines_->machines.find(std::get<std::string>(m->value));
+        if (it == machines_->machines.end()) return;  // reported with the machine
+        for (const VariableDef& v : it->second.variables) {
+          if (v.type != VarType::Float) continue;
+          if (v.name == name) return;
+          floats.push_back(v.name);
+        }
+      }
+    }
+    Report(p.loc, machine ? what + ": the machine on " + targetName + " has no float variable \"" + name +
+                                "\" (it has: " + Join(floats) + ")"
+                          : what + ": " + targetName + " has no Machine");
+  }
+
   void CheckAction(const ObjectDesc& owner, const std::string& ownerPath, const ActionDef& a,
                    const ObjectDesc* templateRoot) {
     // The target: the owner unless gameObject says otherwise; a variable is only known in play.
     std::vector<const ObjectDesc*> targets{&owner};
     std::string targetName = ownerPath;
     const ParamDesc* component = nullptr;
+    bool targetGiven = false;
     for (const ParamDesc& p : a.params) {
       if (p.param->name == "component") component = &p;
       if (p.param->name != "gameObject" || p.param->kind != ParamKind::OwnerOrObject) continue;
+      targetGiven = true;
       if (p.mode == ParamDesc::Mode::Path) {
         if (auto path = ObjectPath::Parse(p.path)) targets = Targets(*path, templateRoot);
         targetName = p.path;
@@ -252,6 +279,10 @@ class Checker {
           }
           break;
         }
+        case ParamKind::MachineFloat:
+          // Its action names no object by default: only a given one is checked.
+          if (known && targetGiven) CheckMachineFloat(p, what + p.param->name, targets, targetName, *name);
+          break;
         case ParamKind::Operation:
           if (known && !HasOperation(targets, *name)) {
             Report(p.loc, what + p.param->name + ": " + targetName + " has no operation \"" + *name +

@@ -47,7 +47,7 @@ class ActionBuilder {
   }
 
   /// A name held as text that the loader checks against the scene and the registry (`kind` is
-  /// Operation, Component, Field or Word; `words` lists a Word's choices).
+  /// Operation, Component, Field, Word or MachineFloat; `words` lists a Word's choices).
   ActionBuilder& Param(std::string name, std::string A::*member, ParamKind kind, std::vector<std::string> words = {}) {
     Param(std::move(name), member);
     cls_.params.back().kind = kind;

@@ -19,6 +19,7 @@ const char* ToString(ParamKind kind) {
     case ParamKind::Component: return "a component class name";
     case ParamKind::Field: return "a field name";
     case ParamKind::Word: return "one of its words";
+    case ParamKind::MachineFloat: return "a float variable of the target's machine";
   }
   return "?";
 }

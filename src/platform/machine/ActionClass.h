@@ -13,12 +13,13 @@
 namespace bd {
 
 /// The kinds of action parameter, as the scene file gives them.
-/// Operation, Component, Field and Word are names held as text and checked when the scene loads:
-/// an operation of the target object's components, a component class (on the target), a field
-/// of the class the action's `component` names, one of the action's own words.
+/// Operation, Component, Field, Word and MachineFloat are names held as text and checked when the
+/// scene loads: an operation of the target object's components, a component class (on the
+/// target), a field of the class the action's `component` names, one of the action's own words,
+/// a float variable of the machine on the target.
 enum class ParamKind {
   Float, Int, Bool, Vector, Object, Event, OwnerOrObject, Text, Variable, AnyValue, Template,
-  Operation, Component, Field, Word,
+  Operation, Component, Field, Word, MachineFloat,
 };
 
 /// What a parameter of the kind looks like, for messages ("a float or {var: NAME}").

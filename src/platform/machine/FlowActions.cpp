@@ -364,7 +364,7 @@ class SetVariableOn : public MachineAction {
 const ActionClass& SetVariableOn::Info() {
   static const ActionClass info = ActionBuilder<SetVariableOn>("SetVariableOn")
                                       .Param("gameObject", &SetVariableOn::gameObject)
-                                      .Param("variable", &SetVariableOn::variable)
+                                      .Param("variable", &SetVariableOn::variable, ParamKind::MachineFloat)
                                       .Param("value", &SetVariableOn::value)
                                       .Param("add", &SetVariableOn::add)
                                       .Build();

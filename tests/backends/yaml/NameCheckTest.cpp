@@ -85,6 +85,24 @@ templates:
   Ball: {name: Ball, components: [{Renderer: {mesh: shpere}}]}
 )",
        {"test.yaml:4:53: Renderer.mesh: no mesh \"shpere\" (there are: box, sphere, cylinder, capsule, plane)"}},
+      {"a float variable of the machine on the target",
+       R"(objects:
+  - {name: Tally, components: [{Machine: {machine: T}}]}
+  - {name: Flow, components: [{Machine: {machine: M}}]}
+machines:
+  T:
+    variables: {good: {float: 0}, seen: {int: 0}}
+    states: {Idle: }
+  M:
+    states:
+      S:
+        actions:
+          - SetVariableOn: {gameObject: Tally, variable: good, value: 1}
+          - SetVariableOn: {gameObject: Tally, variable: god, value: 1}
+          - SetVariableOn: {gameObject: Flow, variable: good, value: 1}
+)",
+       {"test.yaml:13:58: SetVariableOn.variable: the machine on Tally has no float variable \"god\" (it has: good)",
+        "test.yaml:14:57: SetVariableOn.variable: the machine on Flow has no float variable \"good\" (it has: none)"}},
       {"a word of a component",
        R"(objects:
   - {name: Wall, components: [{Collider: {shape: cube}}]}
