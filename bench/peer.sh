@@ -6,13 +6,14 @@
 #   start-up:                               ours start-up / peer start-up
 #
 #   bench/peer.sh [SCALE...]            default 1 2 4; ~10 min in all
-# Environment: BUILD (default ./build), PEER_DIR (default /work/shared/peer-bench/godot3),
+# Environment: BUILD (default ./build), PEER_DIR (default ../shared/peer-bench/godot3 from the
+# project root),
 # GODOT (default godot3-server). Needs valgrind and godot3-server (apt-get install both).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD:-$here/build}"
-peer="${PEER_DIR:-/work/shared/peer-bench/godot3}"
+peer="${PEER_DIR:-$here/../shared/peer-bench/godot3}"
 godot="${GODOT:-godot3-server}"
 scales=("$@")
 [ ${#scales[@]} -gt 0 ] || scales=(1 2 4)

@@ -246,7 +246,7 @@ int RunGame(const AppOptions& options) {
     auto recorder = std::make_unique<Recorder>();
     std::string error;
     if (!recorder->Open(options.record, seed, HashSceneFiles(scene.files), *prefs, dataDir,
-                        engine.time().physicsStepSeconds(), error)) {
+                        engine.time().physicsStepSeconds(), engine.screen(), error)) {
       std::cerr << "burrowdash: " << error << '\n';
       return 1;
     }
@@ -350,7 +350,7 @@ int Main(int argc, char** argv) {
   app.add_option("--frames", options.frames, "Frames to run before --screenshot (default 1)")
       ->check(CLI::NonNegativeNumber);
   std::string screen;
-  app.add_option("--screen", screen, "Headless screen size in pixels, WxH (default 1080x1920)")
+  CLI::Option* screenOption = app.add_option("--screen", screen, "Headless screen size in pixels, WxH (default 1080x1920)")
       ->check([&options](const std::string& text) {
         return ParseScreenSize(text, options.screenWidth, options.screenHeight)
                    ? std::string()
@@ -388,6 +388,7 @@ int Main(int argc, char** argv) {
     return 2;
   }
   options.secondsGiven = seconds->count() > 0;
+  options.screenGiven = screenOption->count() > 0;
   const std::string& dir = toolDataDir.empty() ? options.dataDir : toolDataDir;
   if (*prefsCmd) return PrintPrefs(dir);
   if (*eventsCmd) return PrintEvents(dir);

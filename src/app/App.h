@@ -23,6 +23,7 @@ struct AppOptions {
   double skill = 1;
   /// The headless screen in pixels, for touch positions and the steering gain.
   int screenWidth = 1080, screenHeight = 1920;
+  bool screenGiven = false;  ///< --screen on the command line: a replay plays on it, not the recorded one
   /// Window size in screen coordinates (also the offscreen surface's).
   int width = 540;
   int height = 960;

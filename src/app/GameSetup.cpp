@@ -12,6 +12,7 @@
 #include "app/FeelCommands.h"
 #include "platform/core/Log.h"
 #include "backends/yaml/MachineSection.h"
+#include "backends/yaml/NameCheck.h"
 #include "backends/yaml/FeelCheck.h"
 #include "backends/yaml/SceneSections.h"
 #include "backends/yaml/DataFileCheck.h"
@@ -34,6 +35,7 @@ void RegisterAllClasses(SceneRegistry& registry) {
   game::RegisterGameClasses(registry.classes, registry.actions);
   RegisterMachineSection(registry.sections, registry.actions);
   RegisterFeelSection(registry.sections);
+  RegisterNameCheck(registry.sections, registry.classes);
   RegisterAnimationSection(registry.sections);
   // The level plan's bands and themes are components; what spans them is checked once read.
   registry.sections.AddCheck("levelplan", [](const SceneDesc& desc, ParseErrors& errors) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "backends/yaml/SceneLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/ParseNumber.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Random.h"
 #include "platform/input/TouchInput.h"
 #include "platform/scene/Engine.h"
@@ -107,8 +109,10 @@ struct Recording {
   std::vector<uint8_t> save;
   bool hasSave = false;
   long long stepTicks = 0;  ///< 0: the default 0.02 s
+  std::optional<Screen> screen;  ///< the screen the run started on (absent in old recordings)
   struct Frame {
     std::vector<TouchEvent> events;
+    std::optional<Screen> screen;  ///< the window was resized before this frame
     long long ticks = 0;
   };
   std::vector<Frame> frames;
@@ -142,65 +146,129 @@ class Lines {
   size_t pos_ = 0;
 };
 
+/// The words of one line with the column each starts at (1-based), for messages that point at
+/// the word that is wrong.
+struct Word {
+  std::string_view text;
+  size_t column = 1;
+};
+
+std::vector<Word> SplitWords(std::string_view line) {
+  std::vector<Word> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    words.push_back({line.substr(start, i - start), start + 1});
+  }
+  return words;
+}
+
 bool Parse(std::string_view text, const std::string& name, Recording& r, std::string& error) {
   Lines lines(text);
   std::string_view view;
   int n = 0;
+  size_t column = 1;
   auto fail = [&](const std::string& why) {
-    error = name + ":" + std::to_string(n) + ": " + why;
+    error = name + ":" + std::to_string(n) + ":" + std::to_string(column) + ": " + why;
     return false;
   };
   const std::string notOne = "not a recording (the first line is \"" + std::string(kMagic) + "\")";
-  if (!lines.Next(view) || view != kMagic) return fail(notOne);
   n = 1;
+  if (!lines.Next(view) || view != kMagic) return fail(notOne);
   Recording::Frame frame;
   while (lines.Next(view)) {
     ++n;
+    column = 1;
     if (view.size() > kMaxLineBytes) {
       return fail("a line of " + std::to_string(view.size()) + " characters (at most " +
                   std::to_string(kMaxLineBytes) + "): \"" + Quoted(view) + "\"");
     }
-    const std::string line(view);
-    std::istringstream words(line);
-    std::string what;
-    words >> what;
+    const std::vector<Word> words = SplitWords(view);
+    if (words.empty()) continue;
+    const std::string_view what = words[0].text;
+    // Every item has exactly its words; `usage` says what they are when one is missing, extra,
+    // or not a number.
+    auto expect = [&](size_t count, const std::string& usage) {
+      if (words.size() == count) return true;
+      column = words.size() < count ? view.size() + 1 : words[count].column;
+      fail((words.size() < count ? "missing a word: " : "more than ") + usage);
+      return false;
+    };
+    auto number = [&](size_t i, auto& out, const std::string& usage) {
+      if (ParseNumber(words[i].text, out)) return true;
+      column = words[i].column;
+      fail("\"" + Quoted(words[i].text) + "\" is not a number: " + usage);
+      return false;
+    };
     if (what == "seed") {
-      if (!(words >> r.seed)) return fail("seed needs a number");
+      const std::string usage = "a seed is \"seed N\"";
+      if (!expect(2, usage) || !number(1, r.seed, usage)) return false;
     } else if (what == "scene") {
-      words >> r.scene;
+      if (!expect(2, "the scene is \"scene HASH\"")) return false;
+      r.scene = words[1].text;
     } else if (what == "pref") {
-      std::string key;
-      int value;
-      if (!(words >> key >> value)) return fail("pref needs a key and a value");
-      r.prefs[key] = value;
+      const std::string usage = "a preference is \"pref KEY VALUE\"";
+      if (!expect(3, usage) || !number(2, r.prefs[std::string(words[1].text)], usage)) return false;
     } else if (what == "save") {
-      std::string hex;
-      words >> hex;
+      if (!expect(2, "the save file is \"save HEX\"")) return false;
+      const std::string_view hex = words[1].text;
+      column = words[1].column;
       if (hex.size() % 2 || hex.size() > 2 * kSaveBytes) return fail("save needs whole bytes in hex, at most 4 KiB");
       for (size_t i = 0; i < hex.size(); i += 2) {
         uint8_t byte = 0;
-        if (!ParseNumber(std::string_view(hex).substr(i, 2), byte, 16)) {
+        if (!ParseNumber(hex.substr(i, 2), byte, 16)) {
+          column = words[1].column + i;
           return fail("save needs whole bytes in hex, at most 4 KiB");
         }
         r.save.push_back(byte);
       }
       r.hasSave = true;
     } else if (what == "step") {
-      if (!(words >> r.stepTicks) || r.stepTicks < 1 || r.stepTicks > 750) return fail("a step is \"step TICKS\", 1 to 750");
+      const std::string usage = "a step is \"step TICKS\", 1 to 750";
+      if (!expect(2, usage) || !number(1, r.stepTicks, usage)) return false;
+      if (r.stepTicks < 1 || r.stepTicks > 750) return fail(usage);
+    } else if (what == "screen") {
+      const std::string usage = "a screen is \"screen WIDTH HEIGHT\" in pixels, 16 to 8192";
+      Screen screen;
+      if (!expect(3, usage) || !number(1, screen.width, usage) || !number(2, screen.height, usage)) return false;
+      if (screen.width < 16 || screen.width > 8192 || screen.height < 16 || screen.height > 8192) {
+        column = words[1].column;
+        return fail(usage);
+      }
+      // Before the first frame: the screen the run started on; later: a window resized.
+      if (r.frames.empty() && frame.events.empty() && !frame.screen) {
+        r.screen = screen;
+      } else {
+        frame.screen = screen;
+      }
     } else if (what == "t") {
-      std::string kind;
+      const std::string usage = "a touch is \"t KIND FINGER X Y\"";
       TouchEvent e;
-      if (!(words >> kind >> e.fingerId >> e.position.x >> e.position.y) || !KindFrom(kind, e.kind)) {
-        return fail("a touch is \"t KIND FINGER X Y\"");
+      if (!expect(5, usage)) return false;
+      if (!KindFrom(std::string(words[1].text), e.kind)) {
+        column = words[1].column;
+        return fail("\"" + Quoted(words[1].text) + "\" is not a touch (down, move, hold, up, cancel): " + usage);
+      }
+      if (!number(2, e.fingerId, usage) || !number(3, e.position.x, usage) || !number(4, e.position.y, usage)) {
+        return false;
       }
       frame.events.push_back(e);
     } else if (what == "f") {
-      if (!(words >> frame.ticks) || frame.ticks < 0) return fail("a frame is \"f TICKS\"");
+      const std::string usage = "a frame is \"f TICKS\"";
+      if (!expect(2, usage) || !number(1, frame.ticks, usage)) return false;
+      if (frame.ticks < 0) {
+        column = words[1].column;
+        return fail(usage);
+      }
       r.frames.push_back(std::move(frame));
       frame = {};
     } else if (what == "state") {
-      words >> r.state;
-    } else if (!what.empty()) {
+      if (!expect(2, "the end state is \"state HASH\"")) return false;
+      r.state = words[1].text;
+    } else {
       return fail("unknown line \"" + Quoted(what) + "\"");
     }
   }
@@ -236,13 +304,15 @@ std::string StateHash(Engine& engine) {
 }
 
 bool Recorder::Open(const std::string& path, uint64_t seed, const std::string& sceneHash, Prefs& prefs,
-                    const std::string& dataDir, double physicsStep, std::string& error) {
+                    const std::string& dataDir, double physicsStep, const Screen& screen, std::string& error) {
   out_.open(path, std::ios::trunc);
   if (!out_) {
     error = path + ": cannot write the recording";
     return false;
   }
   out_ << kMagic << "\nseed " << seed << "\nscene " << sceneHash << '\n';
+  screen_ = screen;
+  out_ << "screen " << screen.width << ' ' << screen.height << '\n';
   if (const long long step = std::llround(physicsStep * 3000.0); step != 60) out_ << "step " << step << '\n';
   for (const auto& [k, v] : prefs.All()) out_ << "pref " << k << ' ' << v << '\n';
   const ReadResult save = ReadFileHead(dataDir + kSaveFile, kSaveBytes);
@@ -262,8 +332,19 @@ bool Recorder::Open(const std::string& path, uint64_t seed, const std::string& s
 void Recorder::PushTouch(const TouchEvent& event) { pending_.push_back(event); }
 
 void Recorder::BeginFrame(Engine& engine) {
+  // A window that changed size (a phone turned, a desktop window dragged) steers and lays out
+  // the canvas differently from here on, so the replay must change size at the same frame.
+  if (engine.screen().width != screen_.width || engine.screen().height != screen_.height) {
+    screen_ = engine.screen();
+    out_ << "screen " << screen_.width << ' ' << screen_.height << '\n';
+  }
+  // Nine significant digits give back every float bit for bit: a finger between pixels (the
+  // bot's, a window's scaled coordinates) replays exactly where it was.
+  char line[96];
   for (const TouchEvent& e : pending_) {
-    out_ << "t " << KindName(e.kind) << ' ' << e.fingerId << ' ' << e.position.x << ' ' << e.position.y << '\n';
+    std::snprintf(line, sizeof line, "t %s %d %.9g %.9g\n", KindName(e.kind), e.fingerId, double(e.position.x),
+                  double(e.position.y));
+    out_ << line;
   }
   pending_.clear();
   out_ << "f " << std::llround(double(engine.time().frameTime()) * 3000.0) << '\n';
@@ -373,7 +454,10 @@ int ReplayGame(const AppOptions& options) {
       if (!display) std::cerr << "burrowdash: no display (" << error << "); replaying headless\n";
     }
     Engine engine({&prefs, &analytics, dataDir});
-    if (!display) engine.screen() = {options.screenWidth, options.screenHeight};
+    // Headless, the run's own screen unless --screen asks for another (to see what the same
+    // touches do on another phone); a window's drawable size sets it in a windowed replay.
+    const bool recordedScreen = rec.screen && !options.screenGiven;
+    if (!display) engine.screen() = recordedScreen ? *rec.screen : Screen{options.screenWidth, options.screenHeight};
     if (rec.stepTicks > 0) engine.SetPhysicsStep(double(rec.stepTicks) / 3000.0);
     NoTouches ignored;
     TouchInput* input = nullptr;
@@ -386,6 +470,7 @@ int ReplayGame(const AppOptions& options) {
     const auto started = std::chrono::steady_clock::now();
     long long ticks = 0;
     for (const Recording::Frame& frame : rec.frames) {
+      if (frame.screen && recordedScreen && !display) engine.screen() = *frame.screen;
       for (const TouchEvent& e : frame.events) input->Feed(e);
       engine.RunFrame(double(frame.ticks) / 3000.0);
       ticks += frame.ticks;

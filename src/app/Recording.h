@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Screen.h"
 #include "platform/input/TouchSink.h"
 #include "platform/scene/EngineSystem.h"
 
@@ -24,18 +25,22 @@ struct AppOptions;
 ///   scene 9f3a...          FNV-1a 64 of the scene's files, names and bytes
 ///   pref Diamsus 700       the preference store at the start, one line a key
 ///   save 0001000000ff...   the save file's first 4 KiB, hex (absent: no save file)
-///   t down 0 540 1500      a touch event (down, move, hold, up, cancel; finger; x; y) ...
+///   screen 1080 2400       the screen in pixels at the start, and again before a frame where
+///                          a window changed size
+///   t down 0 540 1500.25   a touch event (down, move, hold, up, cancel; finger; x; y, exact) ...
 ///   f 50                   ... of the frame that ends here, 50 ticks of 1/3000 s long
 ///   state 0c1d...          the state hash after the last frame
 ///
 /// `--replay` plays it back over a copy of that progress (nothing of the player's is touched)
 /// and prints "state HASH": the same on every replay, and the recorded one when nothing differs.
+/// Headless, it plays on the recorded screen unless `--screen` gives another. Every number is
+/// read whole by the platform's number parser; a bad one is FILE:LINE:COLUMN, exit 2.
 class Recorder : public EngineSystem, public TouchSink {
  public:
   /// Starts writing `path`; false (with `error`) when it cannot be written. A physics step other
   /// than 0.02 s is written down too, so the replay steps alike.
   bool Open(const std::string& path, uint64_t seed, const std::string& sceneHash, Prefs& prefs,
-            const std::string& dataDir, double physicsStep, std::string& error);
+            const std::string& dataDir, double physicsStep, const Screen& screen, std::string& error);
   /// Writes the state hash and closes the file.
   void Finish(Engine& engine);
 
@@ -45,6 +50,7 @@ class Recorder : public EngineSystem, public TouchSink {
  private:
   std::ofstream out_;
   std::vector<TouchEvent> pending_;
+  Screen screen_;
   bool finished_ = false;
 };
 

@@ -25,9 +25,11 @@
 #include "level/colorChange3.h"
 #include "level/colorMat.h"
 #include "level/randombille.h"
+#include "menu/DragHint.h"
 #include "menu/MenuFade.h"
 #include "menu/MenuPose.h"
 #include "menu/MenuShop.h"
+#include "menu/RunStartWatch.h"
 #include "menu/SkinContrast.h"
 #include "menu/SwitchLook.h"
 #include "platform/machine/ActionRegistry.h"
@@ -82,6 +84,8 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   registry.Add(MenuShop::Info());
   registry.Add(MenuFade::Info());
   registry.Add(MenuPose::Info());
+  registry.Add(DragHint::Info());
+  registry.Add(RunStartWatch::Info());
   registry.Add(SkinContrast::Info());
   registry.Add(SwitchLook::Info());
 

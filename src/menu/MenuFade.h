@@ -29,8 +29,6 @@ class MenuFade : public bd::Behaviour {
   float seconds = 0.35f;
   std::vector<bd::ObjectRef> also;
 
-  /// True from `FadeOut` until the object is hidden.
-  bool fading() const { return fading_; }
 
  private:
   struct Faded {

@@ -1,5 +1,6 @@
 #include "progress/GameStatus.h"
 
+#include "game/StartOrder.h"
 #include "platform/core/Random.h"
 #include "platform/scene/Engine.h"
 #include "progress/ScoreDiams.h"
@@ -46,7 +47,7 @@ const GameStatus::Skin GameStatus::kSkins[9] = {
 
 const bd::ClassInfo& GameStatus::Info() {
   static const bd::ClassInfo info = [] {
-    bd::ClassBuilder<GameStatus> b("GameStatus", bd::ExecOrder::kStatusHub);
+    bd::ClassBuilder<GameStatus> b("GameStatus", StartOrder::kStatusHub);
     b.Field("Diamsus", &GameStatus::Diamsus)
         .Field("Kicklvl", &GameStatus::Kicklvl)
         .Field("SkinsChoose", &GameStatus::SkinsChoose)

@@ -17,7 +17,6 @@ class Player {
 
   /// The highest level reached.
   int level() const { return _level; }
-  void set_level(int level) { _level = level; }
 
  private:
   // Named as it appears in the save file, which records the member by this name.

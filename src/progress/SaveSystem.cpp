@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "game/StartOrder.h"
 #include "platform/core/Log.h"
 #include "platform/core/Notice.h"
 #include "platform/scene/Engine.h"
@@ -14,7 +15,7 @@ int SaveSystem::whatIsYourLevel = 1;
 std::optional<int> SaveSystem::unsavedLevel;
 
 const bd::ClassInfo& SaveSystem::Info() {
-  static const bd::ClassInfo info = bd::ClassBuilder<SaveSystem>("SaveSystem", bd::ExecOrder::kSaveSystem)
+  static const bd::ClassInfo info = bd::ClassBuilder<SaveSystem>("SaveSystem", StartOrder::kSaveSystem)
                                         .Field("DATA_PATH", &SaveSystem::DATA_PATH)
                                         .StaticField("whatIsYourLevel", &SaveSystem::whatIsYourLevel)
                                         .Op("LoadData", &SaveSystem::LoadData)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/StartOrder.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
@@ -14,7 +15,7 @@ int levelPlayer::thelevel = 0;
 int levelPlayer::thelevelPlusUn = 0;
 
 const bd::ClassInfo& levelPlayer::Info() {
-  static const bd::ClassInfo info = bd::ClassBuilder<levelPlayer>("levelPlayer", bd::ExecOrder::kLevelCounter)
+  static const bd::ClassInfo info = bd::ClassBuilder<levelPlayer>("levelPlayer", StartOrder::kLevelCounter)
                                         .StaticField("thelevel", &levelPlayer::thelevel)
                                         .StaticField("thelevelPlusUn", &levelPlayer::thelevelPlusUn)
                                         .Field("StartLevel", &levelPlayer::StartLevel)

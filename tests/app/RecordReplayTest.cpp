@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -120,9 +121,9 @@ TEST(RecordReplayTest, HostileFilesAreRefusedWithAShortMessage) {
       {dir.File("fifo.rec"), "cannot read the recording (not a regular file, or not readable)"},
       {dir.File("dir.rec"), "cannot read the recording (not a regular file, or not readable)"},
       {dir.File("huge.rec"), "huge.rec: more than 64 MiB; not a recording"},
-      {dir.File("word.rec"), "word.rec:3: unknown line \"" + std::string(80, 'w') + "...\""},
-      {dir.File("long.rec"), "long.rec:3: a line of 1048576 characters (at most 16384): \"" + std::string(80, 'w') + "...\""},
-      {dir.File("line.rec"), "line.rec:3: a line of 20009 characters (at most 16384): \"pref Key 111"},
+      {dir.File("word.rec"), "word.rec:3:1: unknown line \"" + std::string(80, 'w') + "...\""},
+      {dir.File("long.rec"), "long.rec:3:1: a line of 1048576 characters (at most 16384): \"" + std::string(80, 'w') + "...\""},
+      {dir.File("line.rec"), "line.rec:3:1: a line of 20009 characters (at most 16384): \"pref Key 111"},
       {dir.File("missing.rec"), "missing.rec: no such file"},
   };
   for (const auto& c : cases) {
@@ -131,6 +132,89 @@ TEST(RecordReplayTest, HostileFilesAreRefusedWithAShortMessage) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out.substr(0, 300);
     EXPECT_LT(r.out.size(), 300u) << "a short message";
+  }
+}
+
+// The bot steers with fingers between pixels on a tall phone: the recording keeps every bit of
+// them and the screen it played on, so a plain replay (no --screen) ends where the run ended.
+TEST(RecordReplayTest, ABotPlayedLevelOnATallPhoneReplaysWithoutBeingToldTheScreen) {
+  bdtest::TempDir dir;
+  const std::string rec = dir.File("bot.rec");
+  const Outcome played = Burrowdash("--headless --autoplay --levels 1 --seed 7 --screen 1080x2400 --data-dir " +
+                                    dir.File("data") + " --record " + rec);
+  ASSERT_EQ(played.status, 0) << played.out;
+  const std::string recording = Read(rec);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(recording, m, std::regex("\nstate ([0-9a-f]{16})\n")));
+  const std::string state = m[1];
+  EXPECT_NE(recording.find("\nscreen 1080 2400\n"), std::string::npos);
+  EXPECT_NE(played.out.find("\"result\":\"win\""), std::string::npos) << "the bot plays the level through";
+  ASSERT_TRUE(std::regex_search(recording, m, std::regex("\nt move ([0-9]+) (-?[0-9]+\\.[0-9]+) ([-0-9.e]+)\n")))
+      << "the bot's finger sits between pixels";
+
+  const Outcome replay = Burrowdash("--headless --replay " + rec);
+  EXPECT_EQ(replay.status, 0) << replay.out;
+  EXPECT_EQ(replay.out.rfind("state " + state + "\n", 0), 0u) << replay.out;
+  EXPECT_NE(replay.out.find("the same state as recorded"), std::string::npos) << replay.out;
+  EXPECT_EQ(Burrowdash("--headless --screen 1080x1920 --replay " + rec).status, 1)
+      << "--screen replays the same touches on another phone";
+
+  // The finger a hundredth of a pixel to the right from one move on is another run. (Moving one
+  // touch alone is not: the next move's step takes the hundredth back, and the run ends the same.)
+  std::string nudged = recording.substr(0, recording.size() / 4);
+  std::istringstream rest(recording.substr(recording.size() / 4));
+  bool shifted = false;
+  for (std::string line; std::getline(rest, line);) {
+    if (nudged.ends_with('\n') &&  // not the line the cut fell in
+        std::regex_match(line, m, std::regex("t (move|up) ([0-9]+) (-?[0-9.e+-]+) (.*)"))) {
+      char x[32];
+      std::snprintf(x, sizeof x, "%.9g", std::stod(m[3].str()) + 0.01);
+      line = "t " + m[1].str() + " " + m[2].str() + " " + x + " " + m[4].str();
+      shifted = true;
+    }
+    nudged += line + "\n";
+  }
+  ASSERT_TRUE(shifted);
+  std::ofstream(dir.File("nudged.rec")) << nudged;
+  const Outcome differs = Burrowdash("--headless --replay " + dir.File("nudged.rec"));
+  EXPECT_EQ(differs.status, 1) << differs.out;
+  EXPECT_NE(differs.out.find("the state differs from the recorded " + state), std::string::npos) << differs.out;
+}
+
+// Every number of a recording is read whole: junk after it is a damaged recording, told with
+// its line and column, never "the same state".
+TEST(RecordReplayTest, AJunkNumberIsRefusedWithItsLineAndColumn) {
+  bdtest::TempDir dir;
+  std::string state;
+  const std::string good = Read(ShortRecording(dir, state));
+  ASSERT_FALSE(state.empty());
+  const std::string touch = good.substr(good.find("\nt move ") + 1, good.find('\n', good.find("\nt move ") + 1) -
+                                                                      good.find("\nt move "));
+  const struct {
+    std::string from, to;
+    std::string says;
+  } cases[] = {
+      {"\nseed ", "\nseed 7xyz", ":2:6: \"7xyz"},
+      {"\nf 50\n", "\nf 50junk\n", ":3: \"50junk\" is not a number: a frame is"},
+      {"\n" + touch, "\nt move 0 540.5x 1500\n", ":10: \"540.5x\" is not a number"},
+      {"\nscreen 1080 1920", "\nscreen 1080 19e", ":13: \"19e\" is not a number"},
+      {"\nscreen ", "\npref Kicklvl 1.5\nscreen ", ":4:14: \"1.5\" is not a number"},
+      {"\nt move ", "\nt slide ", ":3: \"slide\" is not a touch"},
+      {"\nf 50\n", "\nf 50 2\n", ":6: more than a frame"},
+      {"\nf 50\n", "\nf\n", ":2: missing a word: a frame"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = good;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    std::ofstream(dir.File("junk.rec")) << text;
+    const Outcome r = bdtest::RunBurrowdash("--headless --replay " + dir.File("junk.rec") + " 2>&1");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("junk.rec:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("same state"), std::string::npos) << r.out;
   }
 }
 

@@ -1,7 +1,6 @@
 #include "backends/sdl/SdlVideo.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -176,16 +175,5 @@ bool SdlVideo::offscreen() const { return impl_->offscreen; }
 bool SdlVideo::gles() const { return impl_->gles; }
 int SdlVideo::samples() const { return impl_->samples; }
 std::string SdlVideo::driver() const { return SDL_GetCurrentVideoDriver(); }
-
-unsigned long SdlVideo::x11Window() const {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(impl_->window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    return static_cast<unsigned long>(info.info.x11.window);
-  }
-#endif
-  return 0;
-}
 
 }  // namespace bd

@@ -51,8 +51,6 @@ class SdlVideo {
   int samples() const;
   /// "x11", "offscreen", "wayland", ...
   std::string driver() const;
-  /// The native window id under X11 (0 elsewhere), for tests that drive the window.
-  unsigned long x11Window() const;
 
  private:
   struct Impl;

@@ -311,9 +311,28 @@ class MachineReader {
         return true;
       case ParamKind::Event:
       case ParamKind::Text:
+      case ParamKind::Operation:
+      case ParamKind::Component:
+      case ParamKind::Field:
+      case ParamKind::MachineFloat:
+        // The names are checked against the scene once it is whole (NameCheck.cpp): the target
+        // object may come later in the file.
         if (!n.IsScalar()) return fail();
         d.literal = s;
         return true;
+      case ParamKind::Word: {
+        if (!n.IsScalar()) return fail();
+        std::string choices;
+        for (const std::string& w : info.words) {
+          if (w == s) {
+            d.literal = s;
+            return true;
+          }
+          choices += (choices.empty() ? "" : ", ") + w;
+        }
+        errors_.Add(n, what + ": \"" + s + "\" is not one of " + choices);
+        return false;
+      }
       case ParamKind::Template:
         if (!n.IsScalar()) return fail();
         if (desc_.templates.find(s) == desc_.templates.end()) {

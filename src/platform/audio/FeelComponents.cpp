@@ -1,7 +1,5 @@
 #include "platform/audio/FeelComponents.h"
 
-#include <cmath>
-
 #include "platform/audio/AudioSystem.h"
 #include "platform/scene/ClassRegistry.h"
 #include "platform/scene/Engine.h"
@@ -89,70 +87,6 @@ void AudioSettings::Refresh() {
   show(hapticsLabel, "VIBRATION", FeelSettings::kHaptics);
 }
 
-// DragHint -------------------------------------------------------------------------------------
-
-const ClassInfo& DragHint::Info() {
-  static const ClassInfo info = ClassBuilder<DragHint>("DragHint")
-                                    .Field("hand", &DragHint::hand)
-                                    .Field("key", &DragHint::key)
-                                    .Field("amplitude", &DragHint::amplitude)
-                                    .Field("period", &DragHint::period)
-                                    .Build();
-  return info;
-}
-
-void DragHint::Started() {
-  SceneObject& moved = hand.Get() ? *hand.Get() : object();
-  baseX_ = moved.localPosition().x;
-  if (engine().prefs().GetInt(key) != 0) moved.SetActive(false);
-}
-
-void DragHint::Frame() {
-  clock_ += time().deltaTime();
-  const float p = period > 0 ? period : 1.0f;
-  SceneObject& moved = hand.Get() ? *hand.Get() : object();
-  Vec3 pos = moved.localPosition();
-  // Eased there and back, like a finger dragging the runner from side to side.
-  pos.x = baseX_ + amplitude * std::sin(clock_ * 2 * 3.14159265f / p);
-  moved.SetLocalPosition(pos);
-}
-
-// RunStartWatch --------------------------------------------------------------------------------
-
-const ClassInfo& RunStartWatch::Info() {
-  static const ClassInfo info = ClassBuilder<RunStartWatch>("RunStartWatch")
-                                    .Field("runner", &RunStartWatch::runner)
-                                    .Field("hide", &RunStartWatch::hide)
-                                    .Field("key", &RunStartWatch::key)
-                                    .Field("cover", &RunStartWatch::cover)
-                                    .Field("underCover", &RunStartWatch::underCover)
-                                    .Build();
-  return info;
-}
-
-void RunStartWatch::Started() {
-  if (SceneObject* r = runner.Get()) startZ_ = r->position().z;
-}
-
-void RunStartWatch::Frame() {
-  if (done_) return;
-  SceneObject* r = runner.Get();
-  if (r && r->position().z >= startZ_ + 0.5f) {
-    done_ = true;
-    if (!key.empty() && engine().prefs().GetInt(key) == 0) engine().prefs().SetInt(key, 1);
-    for (const ObjectRef& h : hide) {
-      if (SceneObject* o = h.Get()) o->SetActive(false);
-    }
-    return;
-  }
-  const SceneObject* c = cover.Get();
-  const bool covered = c && c->ActiveInHierarchy();
-  for (const ObjectRef& u : underCover) {
-    SceneObject* o = u.Get();
-    if (o && o->activeSelf() == covered) o->SetActive(!covered);
-  }
-}
-
 // PauseScreen ----------------------------------------------------------------------------------
 
 const ClassInfo& PauseScreen::Info() {
@@ -181,8 +115,6 @@ void PauseScreen::Resume() { engine().Resume(); }
 void RegisterFeelClasses(ClassRegistry& registry) {
   registry.Add(Music::Info());
   registry.Add(AudioSettings::Info());
-  registry.Add(DragHint::Info());
-  registry.Add(RunStartWatch::Info());
   registry.Add(PauseScreen::Info());
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/ObjectRef.h"
@@ -44,47 +43,6 @@ class AudioSettings : public Component {
  private:
   void Toggle(std::string_view key);
   bool Get(std::string_view key);
-};
-
-/// The first-launch hint: its `hand` (unset: its own object) slides left and right across the
-/// screen to show the drag; the hand never shows again once `key` is set in the preference store
-/// (RunStartWatch sets it when the first run starts).
-class DragHint : public Component {
-  BD_COMPONENT(DragHint)
-
- public:
-  void Started() override;
-  void Frame() override;
-
-  ObjectRef hand;
-  std::string key = "FirstRunStarted";
-  float amplitude = 260;  ///< canvas units either side of the start
-  float period = 1.6f;    ///< seconds for one sweep there and back
-
- private:
-  float baseX_ = 0;
-  float clock_ = 0;
-};
-
-/// The menu's extras: once `runner` has moved forward from where it stood at the start, the run
-/// has begun; it hides the `hide` objects for good and stores `key` = 1. Before that, the
-/// `underCover` objects step aside while `cover` (a panel drawn beneath them, the shop) is up.
-class RunStartWatch : public Component {
-  BD_COMPONENT(RunStartWatch)
-
- public:
-  void Started() override;
-  void Frame() override;
-
-  ObjectRef runner;
-  std::vector<ObjectRef> hide;
-  std::string key = "FirstRunStarted";
-  ObjectRef cover;
-  std::vector<ObjectRef> underCover;
-
- private:
-  float startZ_ = 0;
-  bool done_ = false;
 };
 
 /// Shows `panel` (a full-screen "TAP TO RESUME" button) while the engine is paused; its

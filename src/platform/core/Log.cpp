@@ -33,11 +33,6 @@ bool Log::ToFile(const std::string& path) {
   return true;
 }
 
-void Log::ToStderr() {
-  if (g_file) std::fclose(g_file);
-  g_file = nullptr;
-}
-
 void Log::SetQuiet(bool quiet) { g_quiet = quiet; }
 
 LogCapture::LogCapture() { Log::Captures().push_back(&lines_); }

@@ -15,7 +15,6 @@ class Log {
   static void Write(std::string_view line);
   /// Sends lines to FILE (appending) instead of stderr; false when it cannot be opened.
   static bool ToFile(const std::string& path);
-  static void ToStderr();
   /// Silences the stream output; captures still see every line.
   static void SetQuiet(bool quiet);
 

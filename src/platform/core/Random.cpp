@@ -69,12 +69,6 @@ void Random::Seed(uint64_t seed) {
   InUseStream() = Stream::Play;
 }
 
-void Random::SeedFromEntropy() {
-  std::random_device rd;
-  PlayGenerator().Seed((uint64_t(rd()) << 32) ^ rd());
-  InUseStream() = Stream::Play;
-}
-
 void Random::SeedLayout(uint64_t seed) { LayoutGenerator().Seed(seed); }
 
 void Random::Use(Stream stream) { InUseStream() = stream; }

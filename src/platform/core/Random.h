@@ -22,7 +22,6 @@ class Random {
 
   /// Seeds the play stream and makes it the one in use.
   static void Seed(uint64_t seed);
-  static void SeedFromEntropy();
   /// Seeds the layout stream; the stream in use does not change.
   static void SeedLayout(uint64_t seed);
   /// Which stream the draws come from from now on.

@@ -18,7 +18,6 @@ class Time {
   double physicsStepSeconds() const { return physicsStep_; }
   /// The step time inside PhysicsStep(), the frame time anywhere else.
   float deltaTime() const { return inPhysicsStep_ ? physicsStepTime() : frameTime_; }
-  bool inPhysicsStep() const { return inPhysicsStep_; }
 
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }

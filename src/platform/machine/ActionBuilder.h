@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/machine/ActionClass.h"
 #include "platform/machine/MachineAction.h"
@@ -42,6 +43,15 @@ class ActionBuilder {
       Store(static_cast<A&>(a).*member, d, resolve);
     };
     cls_.params.push_back(std::move(p));
+    return *this;
+  }
+
+  /// A name held as text that the loader checks against the scene and the registry (`kind` is
+  /// Operation, Component, Field, Word or MachineFloat; `words` lists a Word's choices).
+  ActionBuilder& Param(std::string name, std::string A::*member, ParamKind kind, std::vector<std::string> words = {}) {
+    Param(std::move(name), member);
+    cls_.params.back().kind = kind;
+    cls_.params.back().words = std::move(words);
     return *this;
   }
 

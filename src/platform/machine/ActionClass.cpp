@@ -15,6 +15,11 @@ const char* ToString(ParamKind kind) {
     case ParamKind::Variable: return "a variable name";
     case ParamKind::AnyValue: return "a value or {var: NAME}";
     case ParamKind::Template: return "a template name";
+    case ParamKind::Operation: return "an operation name";
+    case ParamKind::Component: return "a component class name";
+    case ParamKind::Field: return "a field name";
+    case ParamKind::Word: return "one of its words";
+    case ParamKind::MachineFloat: return "a float variable of the target's machine";
   }
   return "?";
 }

@@ -13,7 +13,14 @@
 namespace bd {
 
 /// The kinds of action parameter, as the scene file gives them.
-enum class ParamKind { Float, Int, Bool, Vector, Object, Event, OwnerOrObject, Text, Variable, AnyValue, Template };
+/// Operation, Component, Field, Word and MachineFloat are names held as text and checked when the
+/// scene loads: an operation of the target object's components, a component class (on the
+/// target), a field of the class the action's `component` names, one of the action's own words,
+/// a float variable of the machine on the target.
+enum class ParamKind {
+  Float, Int, Bool, Vector, Object, Event, OwnerOrObject, Text, Variable, AnyValue, Template,
+  Operation, Component, Field, Word, MachineFloat,
+};
 
 /// What a parameter of the kind looks like, for messages ("a float or {var: NAME}").
 const char* ToString(ParamKind kind);
@@ -24,6 +31,8 @@ struct ActionParamInfo {
   ParamKind kind;
   /// Stores a parsed parameter into the action; object paths resolve through `resolve`.
   std::function<void(MachineAction&, const ParamDesc&, const std::function<ObjectRef(const std::string&)>& resolve)> set;
+  /// Word: the words it may be.
+  std::vector<std::string> words;
 };
 
 /// What the layer knows of an action class: its name, how to make one, its parameters.

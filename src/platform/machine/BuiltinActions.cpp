@@ -80,7 +80,7 @@ class Invoke : public MachineAction {
   void Call() {
     SceneObject& o = Target(*this, gameObject);
     if (!o.Send(operation, Read(machine(), argument))) {
-      machine().LogActionError(*this, "\"" + o.name() + "\" has no operation \"" + operation + "\" taking that argument");
+      LogNameProblemOnce(o.Path() + " has no operation \"" + operation + "\" taking that argument");
     }
   }
 };
@@ -88,7 +88,7 @@ class Invoke : public MachineAction {
 const ActionClass& Invoke::Info() {
   static const ActionClass info = ActionBuilder<Invoke>("Invoke")
                                       .Param("gameObject", &Invoke::gameObject)
-                                      .Param("operation", &Invoke::operation)
+                                      .Param("operation", &Invoke::operation, ParamKind::Operation)
                                       .Param("argument", &Invoke::argument)
                                       .Param("everyFrame", &Invoke::everyFrame)
                                       .Build();
@@ -187,7 +187,7 @@ const ActionClass& MoveAlongAxis::Info() {
                                       .Param("gameObject", &MoveAlongAxis::gameObject)
                                       .Param("axis", &MoveAlongAxis::axis)
                                       .Param("speed", &MoveAlongAxis::speed)
-                                      .Param("space", &MoveAlongAxis::space)
+                                      .Param("space", &MoveAlongAxis::space, ParamKind::Word, {"world", "self"})
                                       .Build();
   return info;
 }
@@ -306,11 +306,15 @@ class SetField : public MachineAction {
   void Enter() override {
     SceneObject& o = Target(*this, gameObject);
     Component* c = o.FindComponent(component);
-    if (!c) throw PlatformError::MissingReference(component + " on " + o.name());
+    if (!c) {
+      LogNameProblemOnce(o.Path() + " has no " + component);
+      Finish();
+      return;
+    }
     const FieldInfo* f = c->Class().FindField(field);
     Value v;
     if (!f || !f->set) {
-      machine().LogActionError(*this, component + " has no field \"" + field + "\" to set");
+      LogNameProblemOnce(component + " has no field \"" + field + "\" to set");
     } else if (!ConvertValue(Read(machine(), value), f->type, v)) {
       machine().LogActionError(*this, "the value does not fit " + component + "." + field);
     } else {
@@ -328,8 +332,8 @@ class SetField : public MachineAction {
 const ActionClass& SetField::Info() {
   static const ActionClass info = ActionBuilder<SetField>("SetField")
                                       .Param("gameObject", &SetField::gameObject)
-                                      .Param("component", &SetField::component)
-                                      .Param("field", &SetField::field)
+                                      .Param("component", &SetField::component, ParamKind::Component)
+                                      .Param("field", &SetField::field, ParamKind::Field)
                                       .Param("value", &SetField::value)
                                       .Build();
   return info;

@@ -105,7 +105,9 @@ class FloatOperation : public RepeatingAction {
 const ActionClass& FloatOperation::Info() {
   static const ActionClass info = ActionBuilder<FloatOperation>("FloatOperation")
                                       .Param("a", &FloatOperation::a)
-                                      .Param("operation", &FloatOperation::operation)
+                                      .Param("operation", &FloatOperation::operation, ParamKind::Word,
+                                             {"add", "subtract", "multiply", "divide", "min", "max", "floor", "round",
+                                              "clamp"})
                                       .Param("b", &FloatOperation::b)
                                       .Param("store", &FloatOperation::store)
                                       .Param<BoolVar>("everyFrame", &FloatOperation::everyFrame)
@@ -362,7 +364,7 @@ class SetVariableOn : public MachineAction {
 const ActionClass& SetVariableOn::Info() {
   static const ActionClass info = ActionBuilder<SetVariableOn>("SetVariableOn")
                                       .Param("gameObject", &SetVariableOn::gameObject)
-                                      .Param("variable", &SetVariableOn::variable)
+                                      .Param("variable", &SetVariableOn::variable, ParamKind::MachineFloat)
                                       .Param("value", &SetVariableOn::value)
                                       .Param("add", &SetVariableOn::add)
                                       .Build();
@@ -414,8 +416,11 @@ class EnableComponent : public MachineAction {
   void Enter() override {
     SceneObject& o = Target(*this, gameObject);
     Component* c = o.FindComponent(component);
-    if (!c) throw PlatformError::MissingReference(component + " on " + o.name());
-    c->SetEnabled(enabled.Get(machine()));
+    if (c) {
+      c->SetEnabled(enabled.Get(machine()));
+    } else {
+      LogNameProblemOnce(o.Path() + " has no " + component);
+    }
     Finish();
   }
 
@@ -427,7 +432,7 @@ class EnableComponent : public MachineAction {
 const ActionClass& EnableComponent::Info() {
   static const ActionClass info = ActionBuilder<EnableComponent>("EnableComponent")
                                       .Param("gameObject", &EnableComponent::gameObject)
-                                      .Param("component", &EnableComponent::component)
+                                      .Param("component", &EnableComponent::component, ParamKind::Component)
                                       .Param("enabled", &EnableComponent::enabled)
                                       .Build();
   return info;
@@ -448,10 +453,13 @@ class GetField : public RepeatingAction {
   void Apply() override {
     SceneObject& o = Target(*this, gameObject);
     Component* c = o.FindComponent(component);
-    if (!c) throw PlatformError::MissingReference(component + " on " + o.name());
+    if (!c) {
+      LogNameProblemOnce(o.Path() + " has no " + component);
+      return;
+    }
     const FieldInfo* f = c->Class().FindField(field);
     if (!f || !f->get) {
-      machine().LogActionError(*this, component + " has no field \"" + field + "\" to read");
+      LogNameProblemOnce(component + " has no field \"" + field + "\" to read");
       return;
     }
     const Value v = f->get(*c);
@@ -465,8 +473,8 @@ class GetField : public RepeatingAction {
 const ActionClass& GetField::Info() {
   static const ActionClass info = ActionBuilder<GetField>("GetField")
                                       .Param("gameObject", &GetField::gameObject)
-                                      .Param("component", &GetField::component)
-                                      .Param("field", &GetField::field)
+                                      .Param("component", &GetField::component, ParamKind::Component)
+                                      .Param("field", &GetField::field, ParamKind::Field)
                                       .Param("store", &GetField::store)
                                       .Param<BoolVar>("everyFrame", &GetField::everyFrame)
                                       .Build();

@@ -45,6 +45,7 @@ void Machine::Created() {
     for (const ActionDef& ad : d.states[s].actions) {
       std::unique_ptr<MachineAction> a = ad.cls->create();
       a->machine_ = this;
+      a->where_ = ad.loc.Format();
       Call(*a, "Reset", [&] { a->Reset(); });
       for (const ParamDesc& p : ad.params) p.param->set(*a, p, resolve);
       actions_[s].push_back(std::move(a));
@@ -94,6 +95,12 @@ void Machine::Call(MachineAction& a, const char* hook, F&& f) {
     LogActionError(a, std::string(hook) + ": " + e.what());
   }
   --depth_;
+}
+
+void MachineAction::LogNameProblemOnce(std::string_view message) {
+  if (toldNameProblem_) return;
+  toldNameProblem_ = true;
+  machine().LogActionError(*this, std::string(message) + " (" + where_ + ")");
 }
 
 void Machine::LogActionError(const MachineAction& action, std::string_view message) const {

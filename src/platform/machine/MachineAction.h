@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/math/Vec3.h"
 #include "platform/scene/ObjectRef.h"
@@ -92,10 +93,19 @@ class MachineAction {
   bool finished() const { return finished_; }
 
   Machine& machine() const { return *machine_; }
+  /// Where the scene file gives this action ("level.yaml:12:9"), for messages.
+  const std::string& where() const { return where_; }
+
+  /// For a name the loader could not check (its target is only known in play): logs `message`
+  /// with the action's place in the scene, the first time only, so a frame-by-frame action does
+  /// not fill the log.
+  void LogNameProblemOnce(std::string_view message);
 
  private:
   friend class Machine;
   Machine* machine_ = nullptr;
+  std::string where_;
+  bool toldNameProblem_ = false;
   bool finished_ = false;
 };
 

@@ -29,20 +29,6 @@ Mat4 Mat4::Perspective(float fovYDegrees, float aspect, float near, float far) {
   return out;
 }
 
-Mat4 Mat4::LookAt(Vec3 eye, Vec3 target, Vec3 up) {
-  const Vec3 f = (target - eye).Normalized();
-  const Vec3 s = f.Cross(up).Normalized();
-  const Vec3 u = s.Cross(f);
-  Mat4 out;
-  out.m[0][0] = s.x; out.m[1][0] = s.y; out.m[2][0] = s.z;
-  out.m[0][1] = u.x; out.m[1][1] = u.y; out.m[2][1] = u.z;
-  out.m[0][2] = -f.x; out.m[1][2] = -f.y; out.m[2][2] = -f.z;
-  out.m[3][0] = -s.Dot(eye);
-  out.m[3][1] = -u.Dot(eye);
-  out.m[3][2] = f.Dot(eye);
-  return out;
-}
-
 Mat4 Mat4::operator*(const Mat4& o) const {
   Mat4 out;
   for (int c = 0; c < 4; ++c) {

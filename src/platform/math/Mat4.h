@@ -13,7 +13,6 @@ struct Mat4 {
   /// Translation * rotation * scale.
   static Mat4 Trs(Vec3 t, const Quat& r, Vec3 s);
   static Mat4 Perspective(float fovYDegrees, float aspect, float near, float far);
-  static Mat4 LookAt(Vec3 eye, Vec3 target, Vec3 up);
 
   Mat4 operator*(const Mat4& o) const;
   Vec3 TransformPoint(Vec3 p) const;

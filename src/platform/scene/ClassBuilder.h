@@ -12,7 +12,7 @@ namespace bd {
 /// Declares a component class's table next to the class:
 ///
 ///   const ClassInfo& GameStatus::Info() {
-///     static const ClassInfo info = ClassBuilder<GameStatus>("GameStatus", ExecOrder::kStatusHub)
+///     static const ClassInfo info = ClassBuilder<GameStatus>("GameStatus", -300)
 ///         .Field("Diamsus", &GameStatus::Diamsus)
 ///         .Op("GAComplete", &GameStatus::GAComplete)
 ///         .Build();

@@ -46,11 +46,9 @@ struct ClassInfo {
   const OperationInfo* FindOperation(std::string_view operation) const;
 };
 
-/// Execution orders of classes that others depend on at start. Everything else runs at 0.
+/// The execution order of a class that states none. Classes whose fields others copy at their
+/// start run earlier (the game keeps its chain of them in game/StartOrder.h).
 namespace ExecOrder {
-inline constexpr int kStatusHub = -300;     ///< loads the economy that others copy at start
-inline constexpr int kSaveSystem = -200;    ///< reads the saved level
-inline constexpr int kLevelCounter = -100;  ///< publishes the level to builders and spawners
 inline constexpr int kDefault = 0;
 }  // namespace ExecOrder
 

@@ -202,7 +202,7 @@ machines:
           - SetVariableOn: {gameObject: Tally, variable: total, value: 2.5}
           - SetLocalPosition: {gameObject: Body, y: {var: h}, scale: 0.25}
           - EnableComponent: {gameObject: Lamp, component: Renderer, enabled: false}
-          - GetField: {gameObject: Body, component: Transform, field: nothing, store: {var: got}}
+          - GetField: {gameObject: {var: made}, component: Label, field: text, store: {var: got}}
           - Destroy: {gameObject: {var: made}, delay: 0.5}
 )");
   bd::SceneObject* spotSpark = nullptr;
@@ -220,7 +220,8 @@ machines:
   EXPECT_EQ(g.Object("Body").localPosition().x, 5) << "only y was given";
   EXPECT_EQ(g.Object("Body").localPosition().y, 0.75f);
   EXPECT_FALSE(g.Object("Lamp").FindComponent("Renderer")->enabled());
-  EXPECT_TRUE(log.ContainsPrefix("error in M/A/GetField"));
+  // The spark in the variable is only known in play: the miss names it and the action's line.
+  EXPECT_TRUE(log.ContainsPrefix("error in M/A/GetField: Spark has no Label (test.yaml:35:13)"));
   g.Frames(40);
   for (bd::SceneObject* o : g.scene().roots()) EXPECT_NE(o->name(), "Spark") << "the spot's spark went after 0.5 s";
   EXPECT_EQ(g.Object("Canvas").children().size(), 1u);

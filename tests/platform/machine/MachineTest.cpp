@@ -113,11 +113,12 @@ machines:
   M:
     variables:
       hits: {int: 0}
+      self: {object: Flow}
     states:
       Show:
         actions:
           - SetActive: {gameObject: Target}
-          - Invoke: {gameObject: owner, operation: Nothing}
+          - Invoke: {gameObject: {var: self}, operation: Nothing}
         transitions: {FINISHED: Count}
       Count:
         actions:
@@ -129,7 +130,16 @@ machines:
         transitions: {FINISHED: Count}
 )");
   EXPECT_TRUE(g.Object("Target").activeSelf());
-  EXPECT_TRUE(log.ContainsPrefix("error in M/Show/Invoke: \"Flow\" has no operation \"Nothing\""));
+  // A target held in a variable is looked up in play: the miss names the object and the line.
+  EXPECT_TRUE(log.ContainsPrefix("error in M/Show/Invoke: Flow has no operation \"Nothing\" taking that argument ("));
+  size_t told = 0;
+  for (const std::string& line : log.lines()) {
+    if (line.starts_with("error in M/Show/Invoke: ")) {
+      ++told;
+      EXPECT_TRUE(line.ends_with(":17:13)")) << line << ": the action's place in the scene";
+    }
+  }
+  EXPECT_EQ(told, 1u);
   Machine& m = g.Get<Machine>("Flow");
   EXPECT_EQ(Var(m, "hits"), "100") << "every state finishes at once: the loop is cut after 100 transitions";
   EXPECT_TRUE(log.ContainsPrefix("error in M: more than 100 transitions"));
