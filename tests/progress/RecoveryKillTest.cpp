@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -81,11 +82,17 @@ TEST(RecoveryKillTest, AStartKilledWhileRestoringLeavesTheBackupsProgressForTheN
     for (const auto& [k, v] : kBackedUp) prefs->SetInt(k, v);
     prefs->Backup();
   }
-  // How long one recovering start takes here, so the kills spread over all of it.
-  Damage(path, 0);
-  const auto t0 = std::chrono::steady_clock::now();
-  ASSERT_FALSE(StartAndKill(path, 0));
-  const int spanUs = int(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+  // How long one recovering start takes here, so the kills spread over all of it: the quickest
+  // of a few, since a start slowed by a loaded machine would send most kills after the end.
+  int spanUs = std::numeric_limits<int>::max();
+  for (int i = 0; i < 5; ++i) {
+    Damage(path, i);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_FALSE(StartAndKill(path, 0));
+    spanUs = std::min(spanUs, int(std::chrono::duration_cast<std::chrono::microseconds>(
+                                      std::chrono::steady_clock::now() - t0)
+                                      .count()));
+  }
   std::mt19937 rng(std::random_device{}());
   std::uniform_int_distribution<int> delayUs(1, std::max(2, spanUs * 3 / 4));
   Log::SetQuiet(true);
