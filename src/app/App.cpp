@@ -162,7 +162,7 @@ int RunGame(const AppOptions& options) {
   SceneRegistry& registry = game->registry;
   RegisterAllClasses(registry);
   const std::string scenePath = options.scene.empty() ? DefaultScenePath() : options.scene;
-  // Through the compiled copy beside the scene file while the files are unchanged.
+  // Through the compiled copy in the cache folder while the files are unchanged.
   const SceneLoadResult& scene = game->scene =
       LoadSceneCached(registry, scenePath, SceneCachePath(scenePath));
   if (!scene.ok()) {
