@@ -16,6 +16,7 @@
 #include <set>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "backends/yaml/SceneSections.h"
@@ -317,6 +318,54 @@ struct Writer {
 
 // Reading ---------------------------------------------------------------------------------------
 
+/// The scene's objects by name, for checking references: a look-up compares a path with the few
+/// objects of its last name rather than walking the whole scene for each of thousands.
+class SceneIndex {
+ public:
+  void Build(const SceneDesc& desc) {
+    size_t count = 0;
+    for (const ObjectDesc& o : desc.objects) count += Count(o);
+    nodes_.reserve(count);  // never grows after: parents stay where they are
+    for (const ObjectDesc& o : desc.objects) Add(o, nullptr);
+    built_ = true;
+  }
+  bool built() const { return built_; }
+  /// Whether `path` names an object of the scene, as SceneHasObjectPath tells.
+  bool Has(const ObjectPath& path) const {
+    const auto it = byName_.find(ObjectPath::LastName(path.text()));
+    if (it == byName_.end()) return false;
+    for (const Node* n : it->second) {
+      if (path.EndsAt(
+              n, [](const Node& x) -> const std::string& { return x.desc->name; },
+              [](const Node& x) { return x.parent; })) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Node {
+    const ObjectDesc* desc;
+    const Node* parent;
+  };
+  static size_t Count(const ObjectDesc& o) {
+    size_t n = 1;
+    for (const ObjectDesc& c : o.children) n += Count(c);
+    return n;
+  }
+  void Add(const ObjectDesc& o, const Node* parent) {
+    nodes_.push_back({&o, parent});
+    const Node* here = &nodes_.back();
+    byName_[o.name].push_back(here);
+    for (const ObjectDesc& c : o.children) Add(c, here);
+  }
+
+  std::vector<Node> nodes_;
+  std::unordered_map<std::string_view, std::vector<const Node*>> byName_;
+  bool built_ = false;
+};
+
 /// Reads a description back as the loader would have made it, or not at all: a cache is a file
 /// anyone may have written, checksum and all, so every count is bounded by the loader's limits,
 /// every value must have its field's type, and every name obeys the file format's rules. What
@@ -331,6 +380,13 @@ struct Reader {
   /// Object references to check once everything is read, with the template they stand in.
   std::vector<std::pair<const ObjectDesc*, ObjectPath>> paths;
   const ObjectDesc* inTemplate = nullptr;
+  /// The scene's objects by name, once they are all read.
+  SceneIndex index{};
+
+  bool SceneHas(const ObjectPath& path) {
+    if (!index.built()) index.Build(desc);
+    return index.Has(path);
+  }
 
   bool Spend(size_t n) {
     if (n > budget) return false;
@@ -565,7 +621,7 @@ struct Reader {
         if (!in.Str(text)) return false;
         std::optional<ObjectPath> path = ObjectPath::Parse(text);
         // A variable's object is looked for among the scene's objects, as the loader checks.
-        if (!path || !SceneHasObjectPath(desc, *path)) return false;
+        if (!path || !SceneHas(*path)) return false;
         v = std::move(*path);
         return true;
       }
@@ -630,7 +686,7 @@ struct Reader {
       case Mode::Path: {
         if (kind != ParamKind::Object && kind != ParamKind::OwnerOrObject) return false;
         std::optional<ObjectPath> path = ObjectPath::Parse(p.path);
-        return path && SceneHasObjectPath(desc, *path);
+        return path && SceneHas(*path);
       }
     }
     return false;
@@ -761,9 +817,9 @@ struct Reader {
   }
   /// Every reference names an object, as the loader checks: in its own template's parts first,
   /// then among the scene's objects.
-  bool PathsResolve() const {
+  bool PathsResolve() {
     for (const auto& [t, p] : paths) {
-      if (!(t && TreeHasObjectPath(*t, p)) && !SceneHasObjectPath(desc, p)) return false;
+      if (!(t && TreeHasObjectPath(*t, p)) && !SceneHas(p)) return false;
     }
     return true;
   }
@@ -804,7 +860,7 @@ std::shared_ptr<const SceneDesc> FromCache(const SceneRegistry& registry, const 
     read.push_back(std::move(file));
   }
   auto desc = std::make_shared<SceneDesc>();
-  Reader reader{in, registry.classes, registry.actions, *desc, SceneLoader::kMaxNodes, {}, nullptr};
+  Reader reader{in, registry.classes, registry.actions, *desc, SceneLoader::kMaxNodes, {}, nullptr, {}};
   if (!reader.Desc() || !reader.in.AtEnd()) return nullptr;
   // The checks a load runs on the whole scene (a file name outside the data folder, a sound that
   // does not exist, a machine no Machine names, ...): a cache never starts a scene the files
