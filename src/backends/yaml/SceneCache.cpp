@@ -576,7 +576,8 @@ struct Reader {
     std::vector<ObjectDesc*> templates;
     for (uint32_t i = 0; i < n; ++i) {
       std::string name;
-      if (!in.Str(name) || !PlainName(name)) return false;
+      if (!in.Str(name) || !PlainName(name) || (!desc.templates.empty() && !(desc.templates.rbegin()->first < name)))
+        return false;
       auto [it, added] = desc.templates.emplace(name, ObjectDesc{});
       if (!added) return false;
       templates.push_back(&it->second);
@@ -734,7 +735,8 @@ struct Reader {
       for (uint32_t t = 0; t < n; ++t) {
         std::string event;
         int32_t to;
-        if (!in.Str(event) || !in.Raw(to) || to < 0 || uint32_t(to) >= m.states.size() ||
+        if (!in.Str(event) || (!st.transitions.empty() && !(st.transitions.rbegin()->first < event)) ||
+            !in.Raw(to) || to < 0 || uint32_t(to) >= m.states.size() ||
             !st.transitions.emplace(std::move(event), to).second)
           return false;
       }
@@ -748,7 +750,8 @@ struct Reader {
     if (!in.Count(n, 28) || !Spend(n)) return false;
     for (uint32_t i = 0; i < n; ++i) {
       std::string name;
-      if (!in.Str(name)) return false;
+      // In the order of their names, as the writer gives them: one form for one description.
+      if (!in.Str(name) || (!defs.machines.empty() && !(defs.machines.rbegin()->first < name))) return false;
       auto [it, added] = defs.machines.try_emplace(name);
       if (!added) return false;
       it->second.name = name;
@@ -762,14 +765,16 @@ struct Reader {
     for (uint32_t i = 0; i < n; ++i) {
       std::string name;
       uint32_t states;
-      if (!in.Str(name) || library.controllers.count(name) || !in.Count(states, 9) || states == 0 || !Spend(states))
+      if (!in.Str(name) || (!library.controllers.empty() && !(library.controllers.rbegin()->first < name)) ||
+          !in.Count(states, 9) || states == 0 || !Spend(states))
         return false;
       AnimationController& controller = library.controllers[name];
       for (uint32_t s = 0; s < states; ++s) {
         std::string state;
         uint8_t loop;
         uint32_t tracks;
-        if (!in.Str(state) || controller.states.count(state) || !in.Raw(loop) || loop > 1 || !in.Count(tracks, 5) ||
+        if (!in.Str(state) || (!controller.states.empty() && !(controller.states.rbegin()->first < state)) ||
+            !in.Raw(loop) || loop > 1 || !in.Count(tracks, 5) ||
             !Spend(tracks))
           return false;
         AnimationClip& clip = controller.states[state];
@@ -800,7 +805,7 @@ struct Reader {
     if (!in.Count(n, 4) || n > 2) return false;
     for (uint32_t i = 0; i < n; ++i) {
       std::string key;
-      if (!in.Str(key) || desc.extensions.count(key)) return false;
+      if (!in.Str(key) || (!desc.extensions.empty() && !(desc.extensions.rbegin()->first < key))) return false;
       if (key == MachineDefs::kSection) {
         auto defs = std::make_shared<MachineDefs>();
         if (!Machines(*defs)) return false;
