@@ -192,6 +192,8 @@ int RunGame(const AppOptions& options) {
     } else {
       if (lock == DataDirLock::Outcome::Unavailable) Log::Write("burrowdash: no lock on the data directory: " + why);
       prefs = OpenPrefsRecovering(dataDir + "/prefs.db");
+      // The frame that ends a level only commits; the backup is copied beside it by a thread.
+      if (auto* stored = dynamic_cast<SqlitePrefs*>(prefs.get())) stored->BackUpInBackground(true);
       analytics = OpenAnalyticsRecovering(dataDir + "/analytics.db", BURROWDASH_VERSION);
     }
   } catch (const StorageError& e) {
