@@ -34,7 +34,8 @@ struct SceneCopy {
   SceneCopy() {
     bd::RegisterAllClasses(registry);
     fs::copy(std::string(BURROWDASH_SOURCE_DIR) + "/assets/scenes", dir.path(), fs::copy_options::recursive);
-    fs::remove(cache);  // a copy of the source tree's own cache, if one was there
+    // What an older build kept beside the scene in the source tree, if it is there.
+    fs::remove(dir.File(".level.yaml.bdcache"));
   }
   bd::SceneLoadResult Load(bool* hit = nullptr) { return bd::LoadSceneCached(registry, level, cache, hit); }
   bd::SceneLoadResult Direct() { return bd::SceneLoader(registry).LoadFile(level); }
