@@ -600,7 +600,8 @@ struct Reader {
   // it names exists, and no value reaches a machine or an animator in a shape it never gets
   // from a file.
 
-  /// A literal of one of the kinds in `allowed` (variant indices; 9 is "no object").
+  /// A literal of one of the kinds in `allowed` (variant indices: 9 is "no object", 16 an
+  /// object's path).
   bool Loose(Value& v, std::initializer_list<int> allowed) {
     uint8_t index;
     if (!in.Raw(index) || std::find(allowed.begin(), allowed.end(), int(index)) == allowed.end()) return false;
@@ -617,7 +618,7 @@ struct Reader {
       case 4: { std::string t; if (!in.Str(t)) return false; v = std::move(t); return true; }
       case 6: return ReadAs<Vec3>(v);
       case 9: v = ObjectRef(); return true;
-      case 17: {
+      case 16: {
         std::string text;
         if (!in.Str(text)) return false;
         std::optional<ObjectPath> path = ObjectPath::Parse(text);
@@ -708,7 +709,7 @@ struct Reader {
         case VarType::Int: read = Loose(v.initial, {1}); break;
         case VarType::Bool: read = Loose(v.initial, {3}); break;
         case VarType::Vector: read = Loose(v.initial, {6}); break;
-        case VarType::Object: read = Loose(v.initial, {9, 17}); break;
+        case VarType::Object: read = Loose(v.initial, {9, 16}); break;
       }
       if (!read) return false;
     }

@@ -110,6 +110,67 @@ TEST(SceneCacheTest, TheCacheGivesTheDescriptionTheFilesGive) {
   ASSERT_FALSE(bd::CompileSceneDesc(*second.desc).empty());
 }
 
+// Every kind of value a machine or an animation holds comes back from the copy as the files
+// give it: a copy that refused one would silently cost every start its speed.
+TEST(SceneCacheTest, EveryKindOfMachineAndAnimationValueIsServedFromTheCopy) {
+  bdtest::TempDir dir;
+  bd::SceneRegistry registry;
+  bd::RegisterAllClasses(registry);
+  const std::string scene = dir.File("kinds.yaml");
+  std::ofstream(scene) << R"(
+templates:
+  Bit:
+    components: [Label: {text: bit}]
+objects:
+  - name: A
+    components:
+      - Label: {text: hi}
+      - Machine: {machine: Flow}
+      - Animator: {controller: Pop, entryState: In}
+machines:
+  Flow:
+    variables:
+      n: {int: 1}
+      speed: {float: 2.5}
+      on: {bool: true}
+      at: {vector: [1, 2, 3]}
+      who: {object: A}
+      none: {object: }
+    start: Make
+    states:
+      Idle:
+        actions:
+          - Wait: {time: {var: speed}, finishEvent: go}
+          - SetActive: {gameObject: owner, active: {var: on}}
+        transitions: {go: Make}
+      Make:
+        actions:
+          - Spawn: {template: Bit, at: {var: who}, parent: A}
+          - SetVariable: {variable: n, value: 3}
+          - SetVariable: {variable: at, value: [4, 5, 6]}
+          - SetVariable: {variable: speed, value: {var: speed}}
+          - SetActive: {gameObject: A, active: false}
+        transitions: {FINISHED: Idle}
+animations:
+  Pop:
+    In: {loop: false, scale: [[0, 1, 1, 1], [0.2, 1.2, 1.2, 1.2]], alpha: [[0, 1], [0.5, 0]]}
+    Out: {loop: true, position: [[0, 0, 0, 0]]}
+)";
+  const std::string cache = bd::SceneCachePath(scene, dir.File("cache"));
+  const bd::SceneLoadResult direct = bd::SceneLoader(registry).LoadFile(scene);
+  ASSERT_TRUE(direct.ok()) << (direct.errors.empty() ? "" : direct.errors.front());
+  bd::LoadSceneCached(registry, scene, cache);
+  bool hit = false;
+  const bd::SceneLoadResult cached = bd::LoadSceneCached(registry, scene, cache, &hit);
+  EXPECT_TRUE(hit);
+  ExpectSame(cached, direct);
+  const bd::MachineDef& flow = bd::MachineDefs::Of(*cached.desc)->machines.at("Flow");
+  ASSERT_EQ(flow.variables.size(), 6u);
+  EXPECT_EQ(std::get<bd::ObjectPath>(flow.variables[4].initial).text(), "A");
+  EXPECT_TRUE(std::holds_alternative<bd::ObjectRef>(flow.variables[5].initial));
+  EXPECT_EQ(flow.states[size_t(flow.start)].name, "Make");
+}
+
 TEST(SceneCacheTest, AChangedIncludedFileIsReadAgain) {
   SceneCopy s;
   ASSERT_TRUE(s.Load().ok());
