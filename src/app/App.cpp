@@ -162,7 +162,7 @@ int RunGame(const AppOptions& options) {
   SceneRegistry& registry = game->registry;
   RegisterAllClasses(registry);
   const std::string scenePath = options.scene.empty() ? DefaultScenePath() : options.scene;
-  // Through the compiled copy beside the scene file while the files are unchanged.
+  // Through the compiled copy in the cache folder while the files are unchanged.
   const SceneLoadResult& scene = game->scene =
       LoadSceneCached(registry, scenePath, SceneCachePath(scenePath));
   if (!scene.ok()) {
@@ -192,6 +192,8 @@ int RunGame(const AppOptions& options) {
     } else {
       if (lock == DataDirLock::Outcome::Unavailable) Log::Write("burrowdash: no lock on the data directory: " + why);
       prefs = OpenPrefsRecovering(dataDir + "/prefs.db");
+      // The frame that ends a level only commits; the backup is copied beside it by a thread.
+      if (auto* stored = dynamic_cast<SqlitePrefs*>(prefs.get())) stored->BackUpInBackground(true);
       analytics = OpenAnalyticsRecovering(dataDir + "/analytics.db", BURROWDASH_VERSION);
     }
   } catch (const StorageError& e) {
@@ -229,9 +231,13 @@ int RunGame(const AppOptions& options) {
   });
   // A window played live pulls its sound as it plays; scripted and headless runs hand over
   // exactly each frame's samples, so what is heard follows game time.
+  // Headless, the output is opened only when asked for (--audio, or an output named by
+  // SDL_AUDIODRIVER, as a recording of the sound does): looking for a sound card can keep a start
+  // waiting longer than the whole of the rest of it.
   if (options.screenshot.empty()) {
     const bool live = display && display->visible() && options.script.empty();
-    engine.AddSystem(OpenAudio(prefs.get(), !live));
+    const bool output = !options.headless || options.audio || AudioOutputNamed();
+    engine.AddSystem(OpenAudio(prefs.get(), !live, output));
   }
   if (display) display->AddRenderSystem(engine);
   // Declared after the engine, so that it writes the end state before the engine goes.
@@ -329,6 +335,8 @@ int Main(int argc, char** argv) {
   app.set_version_flag("--version", BURROWDASH_VERSION);
   AppOptions options;
   app.add_flag("--headless", options.headless, "Play without a window");
+  app.add_flag("--audio", options.audio,
+               "Open the sound output headless too (SDL_AUDIODRIVER naming a driver does the same)");
   app.add_option("--data-dir", options.dataDir, "Where the player's progress is kept");
   app.add_option("--seed", options.seed, "Seed the random generator (unseeded otherwise) and store N as the install seed that the levels' layouts are drawn from");
   app.add_option("--scene", options.scene, "Scene file to play (default: the level scene)");

@@ -10,6 +10,8 @@ namespace bd {
 /// The command line of the game itself (see docs/driver.md and the README).
 struct AppOptions {
   bool headless = false;
+  /// Open the sound output even headless (where nobody listens it is left shut unless asked).
+  bool audio = false;
   std::string dataDir;
   std::optional<uint64_t> seed;
   std::string scene;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
+
 #include "app/Driver.h"
 #include "app/QueryCommands.h"
 #include "backends/yaml/AnimationSection.h"
@@ -59,17 +61,29 @@ void AddGameSystems(Engine& engine, const std::function<void(TouchSink&)>& addIn
   engine.AddSystem(std::make_unique<NoticeSystem>());
 }
 
-std::unique_ptr<AudioSystem> OpenAudio(Prefs* prefs, bool followGameTime) {
-  auto audio = std::make_unique<AudioSystem>(std::make_shared<const SoundBank>(SoundBank::Build()), nullptr,
-                                             OpenSdlHaptics(), prefs);
+std::unique_ptr<AudioSystem> OpenAudio(Prefs* prefs, bool followGameTime, bool openOutput) {
+  auto bank = std::make_shared<LazySoundBank>();
+  if (!openOutput) {
+    // Nobody listens: no output, no motor, and the sounds are never made. The system still
+    // counts what the game plays and keeps the music's state, for the driver's `audio`.
+    return std::make_unique<AudioSystem>(std::move(bank), nullptr, nullptr, prefs);
+  }
+  auto audio = std::make_unique<AudioSystem>(bank, nullptr, OpenSdlHaptics(), prefs);
   std::string error;
   std::unique_ptr<AudioDevice> device = OpenSdlAudio(audio->mixer(), followGameTime, error);
   if (device) {
+    // Made while the level loads, off the frames: the first sound finds it ready.
+    bank->MakeInBackground();
     audio->SetDevice(std::move(device));
   } else {
     Log::Write("audio: no output device (" + error + "); playing without sound");
   }
   return audio;
+}
+
+bool AudioOutputNamed() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  return driver && *driver;
 }
 
 void AddGameCommands(Driver& driver) {

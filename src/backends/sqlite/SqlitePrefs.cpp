@@ -277,24 +277,84 @@ std::map<std::string, int> SqlitePrefs::ReadOnlyAll(const std::string& path) {
   return out;
 }
 
+SqlitePrefs::~SqlitePrefs() { WaitForBackup(); }
+
+void SqlitePrefs::WaitForBackup() {
+  if (backupThread_.joinable()) backupThread_.join();
+  for (const std::string& line : backupLog_) Log::Write(line);
+  backupLog_.clear();
+}
+
 void SqlitePrefs::Backup() {
   if (!unsaved_.empty() || !unsavedPending_.empty() || db_.readOnly()) return;
+#ifndef __EMSCRIPTEN__
+  if (background_) {
+    WaitForBackup();  // one at a time (the one of the level before is long done)
+    backupThread_ = std::thread([this] {
+      // A connection of its own: the store's stays the game's, and WAL lets this one read the
+      // last commit while the game writes on.
+      sqlite3* source = nullptr;
+      const std::string& path = db_.path();
+      const int flags = SQLITE_OPEN_READWRITE | (path.starts_with("file:") ? SQLITE_OPEN_URI : 0);
+      if (sqlite3_open_v2(path.c_str(), &source, flags, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(source, 2000);
+        BackupFrom(source, backupLog_);
+      } else {
+        backupLog_.push_back("prefs: cannot back up \"" + path + "\": " +
+                             (source ? sqlite3_errmsg(source) : "out of memory"));
+      }
+      sqlite3_close(source);
+    });
+    return;
+  }
+#endif
+  std::vector<std::string> log;
+  BackupFrom(db_.get(), log);
+  for (const std::string& line : log) Log::Write(line);
+}
+
+namespace {
+
+/// The first column of the first row of `sql` on `db` as text; `failed` when it could not run.
+std::string QueryOn(sqlite3* db, const char* sql, bool& failed) {
+  sqlite3_stmt* stmt = nullptr;
+  std::string out;
+  failed = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK;
+  if (!failed) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      out = t ? t : "";
+    }
+    failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+  }
+  if (failed) out = sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  return out;
+}
+
+}  // namespace
+
+void SqlitePrefs::BackupFrom(sqlite3* source, std::vector<std::string>& log) {
   const std::string target = BackupPath(db_.path());
   // Only a store worth restoring replaces the backup: an empty one (a start that lost its
   // store) or one that fails its check would destroy the progress the backup still holds.
+  // Both read in one snapshot with the copy, so what was checked is what is copied.
   std::string refused;
-  if (const std::string problem = IntegrityProblem(); problem != "ok") {
+  bool failed = false;
+  const bool snapshot = sqlite3_exec(source, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (const std::string problem = QueryOn(source, "PRAGMA integrity_check(1)", failed); failed || problem != "ok") {
     refused = "the store fails its integrity check (" + problem + ")";
-  } else if (All().empty()) {
+  } else if (const std::string count = QueryOn(source, "SELECT count(*) FROM prefs", failed);
+             failed || count == "0") {
     refused = "the store holds no progress";
   } else if (std::string what; KindOf(target, &what) != FileKind::Missing && KindOf(target) != FileKind::Regular) {
     refused = what + " stands in its place";
   }
   if (!refused.empty()) {
+    if (snapshot) sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
     // Said once per store: a level end after another would repeat it.
-    if (refused != backupRefused_) {
-      Log::Write("prefs: backup \"" + target + "\" not replaced: " + refused);
-    }
+    if (refused != backupRefused_) log.push_back("prefs: backup \"" + target + "\" not replaced: " + refused);
     backupRefused_ = refused;
     return;
   }
@@ -306,17 +366,18 @@ void SqlitePrefs::Backup() {
             SQLITE_OK;
   if (ok) {
     // One step copies every page; the copy is committed (and synced) when the step finishes.
-    sqlite3_backup* b = sqlite3_backup_init(out, "main", db_.get(), "main");
+    sqlite3_backup* b = sqlite3_backup_init(out, "main", source, "main");
     ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
     ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
     // The copy carries the store's WAL mode; a plain journal keeps the backup one file.
     ok = ok && sqlite3_exec(out, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
+  if (snapshot) sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr);
   const std::string why = out ? sqlite3_errmsg(out) : "out of memory";
   ok = sqlite3_close(out) == SQLITE_OK && ok;
   if (ok && RenameDurably(tmp, target)) return;
   std::remove(tmp.c_str());
-  Log::Write("prefs: cannot keep a backup in \"" + target + "\": " + (ok ? "cannot rename" : why));
+  log.push_back("prefs: cannot keep a backup in \"" + target + "\": " + (ok ? "cannot rename" : why));
 }
 
 }  // namespace bd

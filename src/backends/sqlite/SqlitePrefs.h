@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "backends/sqlite/SqliteDatabase.h"
 #include "backends/sqlite/SqliteStatement.h"
@@ -40,6 +42,15 @@ class SqlitePrefs : public Prefs {
   /// refused (one log line) for a store that fails its integrity check or holds no key, and
   /// when something other than a file (a directory) stands where the backup goes.
   void Backup() override;
+  /// Makes every later Backup run on a thread of its own, with a connection of its own, so the
+  /// frame that ends a level does not wait for the copy (an integrity check, a whole copy of the
+  /// store and its syncs). What it copies is a committed state of the store, as before; a kill
+  /// during it leaves the previous backup, as before. One runs at a time: the next Backup, and
+  /// the store's closing, wait for the one before. Not in the browser, which has no threads.
+  void BackUpInBackground(bool on) { background_ = on; }
+  /// Waits for a backup running on its thread, and writes its log lines.
+  void WaitForBackup();
+  ~SqlitePrefs() override;
   std::optional<int> Pending(std::string_view what) override;
   void SetPending(std::string_view what, std::optional<int> value) override;
 
@@ -85,7 +96,14 @@ class SqlitePrefs : public Prefs {
   bool inDbTransaction_ = false;  // Begin took the write lock
   bool rollbackAtEnd_ = false;
   bool troubled_ = false;
+  /// The backup itself, copying the committed store from `source` (the store's own connection,
+  /// or the backup thread's); its log lines go to `log`.
+  void BackupFrom(sqlite3* source, std::vector<std::string>& log);
+
   std::string backupRefused_;  // why the last backup was not kept, said once
+  bool background_ = false;
+  std::thread backupThread_;
+  std::vector<std::string> backupLog_;  // the thread's lines, written once it is joined
 };
 
 /// The notice for a write to `path` that SQLite refused with `code` ("Progress can't be saved:

@@ -1,34 +1,39 @@
 #include "backends/yaml/SceneCache.h"
 
-#if defined(__linux__)
-#include <elf.h>
-#include <link.h>
-#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <yaml-cpp/yaml.h>
-
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
+#include <cmath>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "backends/yaml/SceneSections.h"
+#include "platform/anim/AnimationClip.h"
+#include "platform/core/Errors.h"
+#include "platform/machine/ActionClass.h"
+#include "platform/machine/MachineDef.h"
+#include "platform/storage/DataDir.h"
 #include "platform/storage/Files.h"
 
 namespace bd {
 namespace {
 
-// The format's version: bump when the layout below changes.
-constexpr char kMagic[8] = {'B', 'D', 'S', 'C', 'E', 'N', 'E', '2'};
+// The format's version: bump when the layout below changes, and when the loader or a section's
+// reader comes to read the same text differently (a default, a rule): a copy is trusted for as
+// long as its files' content and this version are unchanged, whichever build wrote it.
+constexpr char kMagic[8] = {'B', 'D', 'S', 'C', 'E', 'N', 'E', '3'};
 
 /// The largest cache read: far above the shipped scene's (~200 KB), far below what would hurt
 /// (a link to /dev/zero or a 4 GiB file is refused before a byte is read).
@@ -41,54 +46,24 @@ uint64_t Fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
 }
 uint64_t Fnv(const std::string& s, uint64_t h = 1469598103934665603ull) { return Fnv(s.data(), s.size(), h); }
 
-#if defined(__linux__)
-/// The linker's build id of the running program: a hash of its content, so a rebuilt or patched
-/// program never takes an older one's cache (a size and a time can stay the same). Empty when the
-/// program was linked without one.
-std::string BuildId() {
-  std::string id;
-  ::dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* out) {
-        // The first object listed is the program itself.
-        for (int i = 0; i < info->dlpi_phnum; ++i) {
-          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-          if (ph.p_type != PT_NOTE) continue;
-          const char* p = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
-          const char* end = p + ph.p_memsz;
-          while (p + sizeof(ElfW(Nhdr)) <= end) {
-            const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(p);
-            const size_t nameSize = (note->n_namesz + 3) & ~size_t(3);
-            const size_t descSize = (note->n_descsz + 3) & ~size_t(3);
-            const char* name = p + sizeof(ElfW(Nhdr));
-            if (name + nameSize + descSize > end) break;
-            if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
-              static_cast<std::string*>(out)->assign(name + nameSize, note->n_descsz);
-              return 1;
-            }
-            p = name + nameSize + descSize;
-          }
-        }
-        return 1;
-      },
-      &id);
-  return id;
-}
-#else
-std::string BuildId() { return {}; }
-#endif
-
-/// What the cache depends on besides the files: the format, the program that wrote it (a new
-/// build may check scenes differently), every class, its fields and their types.
-uint64_t Fingerprint(const ClassRegistry& registry) {
-  static const std::string buildId = BuildId();
+/// What the cache depends on besides the files: the format, every class, its fields and their
+/// types, every machine action and its parameters, and the sections the scene format has. Not
+/// the program: a rebuild that reads scenes as before keeps its copies.
+uint64_t Fingerprint(const SceneRegistry& registry) {
   uint64_t h = Fnv(kMagic, sizeof kMagic);
-  h = Fnv(buildId, h);
-  for (const std::string& name : registry.Names()) {
+  std::string line;
+  for (const std::string& name : registry.classes.Names()) {
     h = Fnv(name + "\n", h);
-    for (const FieldInfo& f : registry.Find(name)->fields) {
-      h = Fnv(f.name + ":" + std::to_string(int(f.type)) + (f.readOnly ? "r" : "") + "\n", h);
+    for (const FieldInfo& f : registry.classes.Find(name)->fields) {
+      line = f.name + ":" + std::to_string(int(f.type)) + (f.readOnly ? "r" : "") + "\n";
+      h = Fnv(line, h);
     }
   }
+  for (const ActionClass* a : registry.actions.All()) {
+    h = Fnv("action " + a->name + "\n", h);
+    for (const ActionParamInfo& p : a->params) h = Fnv(p.name + ":" + std::to_string(int(p.kind)) + "\n", h);
+  }
+  for (const std::string& key : registry.sections.Keys()) h = Fnv("section " + key + "\n", h);
   return h;
 }
 
@@ -233,6 +208,99 @@ struct Writer {
     out.U32(uint32_t(o.children.size()));
     for (const ObjectDesc& c : o.children) Object(c);
   }
+  /// A machine's literal or a variable's first value: one of the few kinds they hold.
+  void Loose(const Value& v) {
+    out.Raw(uint8_t(v.index()));
+    if (const auto* i = std::get_if<int>(&v)) {
+      out.Raw(*i);
+    } else if (const auto* f = std::get_if<float>(&v)) {
+      out.Raw(*f);
+    } else if (const auto* b = std::get_if<bool>(&v)) {
+      out.Raw(uint8_t(*b));
+    } else if (const auto* t = std::get_if<std::string>(&v)) {
+      out.Str(*t);
+    } else if (const auto* p = std::get_if<Vec3>(&v)) {
+      out.Raw(*p);
+    } else if (const auto* path = std::get_if<ObjectPath>(&v)) {
+      out.Str(path->text());
+    } else if (const auto* r = std::get_if<ObjectRef>(&v)) {
+      ok = ok && !r->WasSet();  // only "no object"; a live one never stands in a description
+    } else if (!std::holds_alternative<std::monostate>(v)) {
+      ok = false;
+    }
+  }
+  void Machines(const MachineDefs& defs) {
+    out.U32(uint32_t(defs.machines.size()));
+    for (const auto& [name, m] : defs.machines) {
+      out.Str(name);
+      Loc(m.loc);
+      out.Raw(int32_t(m.start));
+      out.U32(uint32_t(m.variables.size()));
+      for (const VariableDef& v : m.variables) {
+        out.Str(v.name);
+        out.Raw(uint8_t(v.type));
+        Loose(v.initial);
+      }
+      out.U32(uint32_t(m.states.size()));
+      for (const StateDef& st : m.states) {
+        out.Str(st.name);
+        out.U32(uint32_t(st.actions.size()));
+        for (const ActionDef& a : st.actions) {
+          out.Str(a.cls->name);
+          Loc(a.loc);
+          out.U32(uint32_t(a.params.size()));
+          for (const ParamDesc& p : a.params) {
+            out.Str(p.param->name);
+            out.Raw(uint8_t(p.mode));
+            Loose(p.literal);
+            out.Raw(int32_t(p.variable));
+            out.Str(p.path);
+            Loc(p.loc);
+          }
+        }
+        out.U32(uint32_t(st.transitions.size()));
+        for (const auto& [event, to] : st.transitions) {
+          out.Str(event);
+          out.Raw(int32_t(to));
+        }
+      }
+    }
+  }
+  void Animations(const AnimationLibrary& library) {
+    out.U32(uint32_t(library.controllers.size()));
+    for (const auto& [name, controller] : library.controllers) {
+      out.Str(name);
+      out.U32(uint32_t(controller.states.size()));
+      for (const auto& [state, clip] : controller.states) {
+        out.Str(state);
+        out.Raw(uint8_t(clip.loop));
+        out.U32(uint32_t(clip.tracks.size()));
+        for (const AnimationTrack& t : clip.tracks) {
+          out.Raw(uint8_t(t.property));
+          out.U32(uint32_t(t.keys.size()));
+          for (const AnimationKey& k : t.keys) {
+            out.Raw(k.time);
+            out.Raw(k.value);
+          }
+        }
+      }
+    }
+  }
+  /// What the subsystems read of the files, by section: the copy holds them all, so a start
+  /// from it parses no text at all. A section the copy does not know is never written.
+  void Extensions(const SceneDesc& d) {
+    out.U32(uint32_t(d.extensions.size()));
+    for (const auto& [key, ext] : d.extensions) {
+      out.Str(key);
+      if (key == MachineDefs::kSection && ext) {
+        Machines(*static_cast<const MachineDefs*>(ext.get()));
+      } else if (key == AnimationLibrary::kSection && ext) {
+        Animations(*static_cast<const AnimationLibrary*>(ext.get()));
+      } else {
+        ok = false;
+      }
+    }
+  }
   void Desc(const SceneDesc& d) {
     out.Str(d.file);
     out.Raw(d.settings.fogColor);
@@ -244,10 +312,59 @@ struct Writer {
     for (const auto& [name, t] : d.templates) Object(t);
     out.U32(uint32_t(d.objects.size()));
     for (const ObjectDesc& o : d.objects) Object(o);
+    Extensions(d);
   }
 };
 
 // Reading ---------------------------------------------------------------------------------------
+
+/// The scene's objects by name, for checking references: a look-up compares a path with the few
+/// objects of its last name rather than walking the whole scene for each of thousands.
+class SceneIndex {
+ public:
+  void Build(const SceneDesc& desc) {
+    size_t count = 0;
+    for (const ObjectDesc& o : desc.objects) count += Count(o);
+    nodes_.reserve(count);  // never grows after: parents stay where they are
+    for (const ObjectDesc& o : desc.objects) Add(o, nullptr);
+    built_ = true;
+  }
+  bool built() const { return built_; }
+  /// Whether `path` names an object of the scene, as SceneHasObjectPath tells.
+  bool Has(const ObjectPath& path) const {
+    const auto it = byName_.find(ObjectPath::LastName(path.text()));
+    if (it == byName_.end()) return false;
+    for (const Node* n : it->second) {
+      if (path.EndsAt(
+              n, [](const Node& x) -> const std::string& { return x.desc->name; },
+              [](const Node& x) { return x.parent; })) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Node {
+    const ObjectDesc* desc;
+    const Node* parent;
+  };
+  static size_t Count(const ObjectDesc& o) {
+    size_t n = 1;
+    for (const ObjectDesc& c : o.children) n += Count(c);
+    return n;
+  }
+  void Add(const ObjectDesc& o, const Node* parent) {
+    nodes_.push_back({&o, parent});
+    const Node* here = &nodes_.back();
+    byName_[o.name].push_back(here);
+    for (const ObjectDesc& c : o.children) Add(c, here);
+  }
+
+  std::vector<Node> nodes_;
+  std::unordered_map<std::string_view, std::vector<const Node*>> byName_;
+  bool built_ = false;
+};
 
 /// Reads a description back as the loader would have made it, or not at all: a cache is a file
 /// anyone may have written, checksum and all, so every count is bounded by the loader's limits,
@@ -256,12 +373,20 @@ struct Writer {
 struct Reader {
   In& in;
   const ClassRegistry& registry;
+  const ActionRegistry& actions;
   SceneDesc& desc;
   /// Objects, components, fields and list entries still allowed: the loader's budget of values.
   size_t budget = SceneLoader::kMaxNodes;
   /// Object references to check once everything is read, with the template they stand in.
   std::vector<std::pair<const ObjectDesc*, ObjectPath>> paths;
   const ObjectDesc* inTemplate = nullptr;
+  /// The scene's objects by name, once they are all read.
+  SceneIndex index{};
+
+  bool SceneHas(const ObjectPath& path) {
+    if (!index.built()) index.Build(desc);
+    return index.Has(path);
+  }
 
   bool Spend(size_t n) {
     if (n > budget) return false;
@@ -302,7 +427,7 @@ struct Reader {
     if (!in.Count(n, sizeof(T)) || !Spend(n)) return false;
     list.resize(n);
     for (T& e : list) {
-      if (!in.Raw(e)) return false;
+      if (!in.Raw(e) || !Finite(e)) return false;
     }
     return true;
   }
@@ -380,12 +505,24 @@ struct Reader {
       default: return false;
     }
   }
+  /// Numbers as the loader reads them: never infinite or NaN, which no value of the game means.
+  static bool Finite(float f) { return std::isfinite(f); }
+  static bool Finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+  static bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+  template <typename T>
+  static bool Finite(const T&) {
+    return true;
+  }
   template <typename T>
   bool ReadAs(Value& v) {
     T x;
-    if (!in.Raw(x)) return false;
+    if (!in.Raw(x) || !Finite(x)) return false;
     v = x;
     return true;
+  }
+  template <typename T>
+  bool Number(T& x) {
+    return in.Raw(x) && Finite(x);
   }
   static bool PlainName(const std::string& name) { return !name.empty() && name.find('/') == std::string::npos; }
   bool Field(const ClassInfo& cls, FieldDesc& f) {
@@ -402,8 +539,8 @@ struct Reader {
     uint8_t active;
     int32_t layer;
     uint32_t n;
-    if (!in.Str(o.name) || !in.Str(o.tag) || !in.Raw(layer) || !in.Raw(active) || !in.Raw(o.position) ||
-        !in.Raw(o.rotation) || !in.Raw(o.scale) || !Loc(o.loc) || !in.Count(n, 9) || !Spend(n))
+    if (!in.Str(o.name) || !in.Str(o.tag) || !in.Raw(layer) || !in.Raw(active) || !Number(o.position) ||
+        !Number(o.rotation) || !Number(o.scale) || !Loc(o.loc) || !in.Count(n, 9) || !Spend(n))
       return false;
     if (!PlainName(o.name) || layer < 0 || layer > 31 || active > 1) return false;
     o.layer = layer;
@@ -433,13 +570,14 @@ struct Reader {
     uint8_t fog;
     uint32_t n;
     if (!in.Str(desc.file) || !in.Raw(desc.settings.fogColor) || !in.Raw(fog) || fog > 1 ||
-        !in.Raw(desc.settings.fogStart) || !in.Raw(desc.settings.fogEnd) || !in.Count(n, 4) || !Spend(n))
+        !Number(desc.settings.fogStart) || !Number(desc.settings.fogEnd) || !in.Count(n, 4) || !Spend(n))
       return false;
     desc.settings.fog = fog != 0;
     std::vector<ObjectDesc*> templates;
     for (uint32_t i = 0; i < n; ++i) {
       std::string name;
-      if (!in.Str(name) || !PlainName(name)) return false;
+      if (!in.Str(name) || !PlainName(name) || (!desc.templates.empty() && !(desc.templates.rbegin()->first < name)))
+        return false;
       auto [it, added] = desc.templates.emplace(name, ObjectDesc{});
       if (!added) return false;
       templates.push_back(&it->second);
@@ -454,13 +592,240 @@ struct Reader {
     for (ObjectDesc& o : desc.objects) {
       if (!Object(o, 0)) return false;
     }
-    return PathsResolve();
+    return PathsResolve() && Extensions();
+  }
+
+  // The subsystems' sections. Each is held to what its reader in the loader gives: a machine's
+  // parameter has its kind's value, every index points inside its table, every name and path
+  // it names exists, and no value reaches a machine or an animator in a shape it never gets
+  // from a file.
+
+  /// A literal of one of the kinds in `allowed` (variant indices: 9 is "no object", 16 an
+  /// object's path).
+  bool Loose(Value& v, std::initializer_list<int> allowed) {
+    uint8_t index;
+    if (!in.Raw(index) || std::find(allowed.begin(), allowed.end(), int(index)) == allowed.end()) return false;
+    switch (index) {
+      case 0: v = std::monostate{}; return true;
+      case 1: return ReadAs<int>(v);
+      case 2: return ReadAs<float>(v);
+      case 3: {
+        uint8_t b;
+        if (!in.Raw(b) || b > 1) return false;
+        v = b == 1;
+        return true;
+      }
+      case 4: { std::string t; if (!in.Str(t)) return false; v = std::move(t); return true; }
+      case 6: return ReadAs<Vec3>(v);
+      case 9: v = ObjectRef(); return true;
+      case 16: {
+        std::string text;
+        if (!in.Str(text)) return false;
+        std::optional<ObjectPath> path = ObjectPath::Parse(text);
+        // A variable's object is looked for among the scene's objects, as the loader checks.
+        if (!path || !SceneHas(*path)) return false;
+        v = std::move(*path);
+        return true;
+      }
+      default: return false;
+    }
+  }
+  static bool IsVariableOf(ParamKind kind, VarType type) {
+    switch (kind) {
+      case ParamKind::Float: return type == VarType::Float;
+      case ParamKind::Int: return type == VarType::Int;
+      case ParamKind::Bool: return type == VarType::Bool;
+      case ParamKind::Vector: return type == VarType::Vector;
+      case ParamKind::Object:
+      case ParamKind::OwnerOrObject: return type == VarType::Object;
+      case ParamKind::Variable:
+      case ParamKind::AnyValue: return true;
+      case ParamKind::Event:
+      case ParamKind::Text:
+      case ParamKind::Template: return false;
+    }
+    return false;
+  }
+  bool Param(const ActionClass& cls, const MachineDef& m, ParamDesc& p) {
+    std::string name;
+    uint8_t mode;
+    int32_t variable;
+    if (!in.Str(name) || !(p.param = cls.FindParam(name)) || !in.Raw(mode) || mode > 3) return false;
+    p.mode = ParamDesc::Mode(mode);
+    const ParamKind kind = p.param->kind;
+    using Mode = ParamDesc::Mode;
+    // The literal's kinds for this parameter and mode: "none" wherever the loader leaves none.
+    bool read = false;
+    if (p.mode != Mode::Literal) {
+      read = Loose(p.literal, {0});
+    } else {
+      switch (kind) {
+        case ParamKind::Float: read = Loose(p.literal, {2}); break;
+        case ParamKind::Int: read = Loose(p.literal, {1}); break;
+        case ParamKind::Bool: read = Loose(p.literal, {3}); break;
+        case ParamKind::Vector: read = Loose(p.literal, {6}); break;
+        case ParamKind::Object:
+        case ParamKind::OwnerOrObject: read = Loose(p.literal, {0}); break;
+        case ParamKind::Event:
+        case ParamKind::Text:
+        case ParamKind::Template: read = Loose(p.literal, {4}); break;
+        case ParamKind::AnyValue: read = Loose(p.literal, {0, 1, 2, 3, 4, 6}); break;
+        case ParamKind::Variable: read = false; break;  // always a variable of the machine
+      }
+    }
+    if (!read || !in.Raw(variable) || !in.Str(p.path) || !Loc(p.loc)) return false;
+    p.variable = variable;
+    if (p.mode != Mode::Variable && variable != -1) return false;
+    if (p.mode != Mode::Path && !p.path.empty()) return false;
+    switch (p.mode) {
+      case Mode::Literal:
+        return kind != ParamKind::Template ||
+               desc.templates.count(std::get<std::string>(p.literal)) != 0;
+      case Mode::Variable:
+        return variable >= 0 && size_t(variable) < m.variables.size() &&
+               IsVariableOf(kind, m.variables[size_t(variable)].type);
+      case Mode::Owner: return kind == ParamKind::OwnerOrObject;
+      case Mode::Path: {
+        if (kind != ParamKind::Object && kind != ParamKind::OwnerOrObject) return false;
+        std::optional<ObjectPath> path = ObjectPath::Parse(p.path);
+        return path && SceneHas(*path);
+      }
+    }
+    return false;
+  }
+  bool Machine(MachineDef& m) {
+    int32_t start;
+    uint32_t n;
+    if (!Loc(m.loc) || !in.Raw(start) || !in.Count(n, 6) || !Spend(n)) return false;
+    m.variables.resize(n);
+    for (size_t i = 0; i < m.variables.size(); ++i) {
+      VariableDef& v = m.variables[i];
+      uint8_t type;
+      if (!in.Str(v.name) || m.FindVariable(v.name) != int(i) || !in.Raw(type) || type > 4) return false;
+      v.type = VarType(type);
+      bool read = false;
+      switch (v.type) {
+        case VarType::Float: read = Loose(v.initial, {2}); break;
+        case VarType::Int: read = Loose(v.initial, {1}); break;
+        case VarType::Bool: read = Loose(v.initial, {3}); break;
+        case VarType::Vector: read = Loose(v.initial, {6}); break;
+        case VarType::Object: read = Loose(v.initial, {9, 16}); break;
+      }
+      if (!read) return false;
+    }
+    // A machine has at least one state, and each state's name is its own.
+    if (!in.Count(n, 8) || n == 0 || !Spend(n)) return false;
+    m.states.resize(n);
+    for (size_t i = 0; i < m.states.size(); ++i) {
+      StateDef& st = m.states[i];
+      if (!in.Str(st.name)) return false;
+      for (size_t j = 0; j < i; ++j) {
+        if (m.states[j].name == st.name) return false;
+      }
+      if (!in.Count(n, 13) || !Spend(n)) return false;
+      st.actions.resize(n);
+      for (ActionDef& a : st.actions) {
+        std::string cls;
+        if (!in.Str(cls) || !(a.cls = actions.Find(cls)) || !Loc(a.loc) || !in.Count(n, 22) || !Spend(n)) return false;
+        a.params.resize(n);
+        for (ParamDesc& p : a.params) {
+          if (!Param(*a.cls, m, p)) return false;
+        }
+      }
+      if (!in.Count(n, 8) || !Spend(n)) return false;
+      for (uint32_t t = 0; t < n; ++t) {
+        std::string event;
+        int32_t to;
+        if (!in.Str(event) || (!st.transitions.empty() && !(st.transitions.rbegin()->first < event)) ||
+            !in.Raw(to) || to < 0 || uint32_t(to) >= m.states.size() ||
+            !st.transitions.emplace(std::move(event), to).second)
+          return false;
+      }
+    }
+    if (start < 0 || uint32_t(start) >= m.states.size()) return false;
+    m.start = start;
+    return true;
+  }
+  bool Machines(MachineDefs& defs) {
+    uint32_t n;
+    if (!in.Count(n, 28) || !Spend(n)) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+      std::string name;
+      // In the order of their names, as the writer gives them: one form for one description.
+      if (!in.Str(name) || (!defs.machines.empty() && !(defs.machines.rbegin()->first < name))) return false;
+      auto [it, added] = defs.machines.try_emplace(name);
+      if (!added) return false;
+      it->second.name = name;
+      if (!Machine(it->second)) return false;
+    }
+    return true;
+  }
+  bool Animations(AnimationLibrary& library) {
+    uint32_t n;
+    if (!in.Count(n, 8) || !Spend(n)) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+      std::string name;
+      uint32_t states;
+      if (!in.Str(name) || (!library.controllers.empty() && !(library.controllers.rbegin()->first < name)) ||
+          !in.Count(states, 9) || states == 0 || !Spend(states))
+        return false;
+      AnimationController& controller = library.controllers[name];
+      for (uint32_t s = 0; s < states; ++s) {
+        std::string state;
+        uint8_t loop;
+        uint32_t tracks;
+        if (!in.Str(state) || (!controller.states.empty() && !(controller.states.rbegin()->first < state)) ||
+            !in.Raw(loop) || loop > 1 || !in.Count(tracks, 5) ||
+            !Spend(tracks))
+          return false;
+        AnimationClip& clip = controller.states[state];
+        clip.loop = loop != 0;
+        clip.tracks.resize(tracks);
+        for (AnimationTrack& t : clip.tracks) {
+          uint8_t property;
+          uint32_t keys;
+          if (!in.Raw(property) || property > uint8_t(AnimatedProperty::Alpha) || !in.Count(keys, 16) || keys == 0 ||
+              !Spend(keys))
+            return false;
+          t.property = AnimatedProperty(property);
+          t.keys.resize(keys);
+          for (size_t k = 0; k < t.keys.size(); ++k) {
+            AnimationKey& key = t.keys[k];
+            // Times from 0 on that increase; an alpha key is one number, as in the file.
+            if (!Number(key.time) || !Number(key.value) || key.time < 0 || (k > 0 && key.time <= t.keys[k - 1].time) ||
+                (t.property == AnimatedProperty::Alpha && (key.value.y != 0 || key.value.z != 0)))
+              return false;
+          }
+        }
+      }
+    }
+    return true;
+  }
+  bool Extensions() {
+    uint32_t n;
+    if (!in.Count(n, 4) || n > 2) return false;
+    for (uint32_t i = 0; i < n; ++i) {
+      std::string key;
+      if (!in.Str(key) || (!desc.extensions.empty() && !(desc.extensions.rbegin()->first < key))) return false;
+      if (key == MachineDefs::kSection) {
+        auto defs = std::make_shared<MachineDefs>();
+        if (!Machines(*defs)) return false;
+        desc.extensions[key] = std::move(defs);
+      } else if (key == AnimationLibrary::kSection) {
+        auto library = std::make_shared<AnimationLibrary>();
+        if (!Animations(*library)) return false;
+        desc.extensions[key] = std::move(library);
+      } else {
+        return false;
+      }
+    }
+    return true;
   }
   /// Every reference names an object, as the loader checks: in its own template's parts first,
   /// then among the scene's objects.
-  bool PathsResolve() const {
+  bool PathsResolve() {
     for (const auto& [t, p] : paths) {
-      if (!(t && TreeHasObjectPath(*t, p)) && !SceneHasObjectPath(desc, p)) return false;
+      if (!(t && TreeHasObjectPath(*t, p)) && !SceneHas(p)) return false;
     }
     return true;
   }
@@ -468,53 +833,8 @@ struct Reader {
 
 // The scene's files ------------------------------------------------------------------------------
 
-bool IsLoaderKey(std::string_view key) {
-  return key == "objects" || key == "templates" || key == "settings" || key == "include";
-}
-
-struct SourceFile {
-  std::string path;
-  std::string text;
-  bool hasSections = false;  // top-level keys beyond objects, templates, settings and include
-};
-
 /// Most files one cache may name (the shipped scene has ten).
 constexpr uint32_t kMaxFiles = 256;
-
-/// Whether the file's top level has keys beyond the loader's own (the subsystems' sections).
-bool HasSections(const std::string& text) {
-  const YAML::Node root = YAML::Load(text);
-  if (!root.IsMap()) return false;
-  for (const auto& kv : root) {
-    if (!IsLoaderKey(kv.first.Scalar())) return true;
-  }
-  return false;
-}
-
-/// The file's text with every line outside the subsystems' sections blanked, so that only those
-/// are parsed and every line keeps its number. Files whose top level is not plain `key:` lines at
-/// the left margin come back whole.
-std::string SectionsOnly(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  bool keep = false;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line(text.data() + start, end - start);
-    if (!line.empty() && line[0] != ' ' && line[0] != '#' && line[0] != '\r') {
-      size_t k = 0;
-      while (k < line.size() && (std::isalnum(static_cast<unsigned char>(line[k])) || line[k] == '_')) ++k;
-      if (k == 0 || k >= line.size() || line[k] != ':') return text;
-      keep = !IsLoaderKey(line.substr(0, k));
-    }
-    if (keep) out.append(line);
-    out += '\n';
-    start = end + 1;
-  }
-  return out;
-}
 
 /// The description from a cache whose files all still hash the same, or nullptr. Whatever the
 /// cache holds, this ends: every count is bounded and every file read is a regular one of the
@@ -532,52 +852,40 @@ std::shared_ptr<const SceneDesc> FromCache(const SceneRegistry& registry, const 
   uint64_t fingerprint;
   uint32_t files;
   if (!in.Raw(magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0 || !in.Raw(fingerprint) ||
-      fingerprint != Fingerprint(registry.classes) || !in.Count(files, 13) || files == 0 || files > kMaxFiles)
+      fingerprint != Fingerprint(registry) || !in.Count(files, 12) || files == 0 || files > kMaxFiles)
     return nullptr;
-  std::vector<SourceFile> sources(files);
   std::set<std::string> seen;
+  std::string text;
   for (uint32_t i = 0; i < files; ++i) {
+    std::string file;
     uint64_t hash;
-    uint8_t sections;
-    SourceFile& f = sources[i];
-    if (!in.Str(f.path) || !in.Raw(hash) || !in.Raw(sections) || sections > 1) return nullptr;
-    if ((i == 0 && f.path != path) || !seen.insert(f.path).second) return nullptr;
+    if (!in.Str(file) || !in.Raw(hash)) return nullptr;
+    if ((i == 0 && file != path) || !seen.insert(file).second) return nullptr;
     // The content as it is now: an edit since the cache was written refuses it.
-    if (!ReadSceneText(f.path, f.text).empty() || Fnv(f.text) != hash) return nullptr;
-    f.hasSections = sections != 0;
-    read.push_back(f.path);
+    if (!ReadSceneText(file, text).empty() || Fnv(text) != hash) return nullptr;
+    read.push_back(std::move(file));
   }
   auto desc = std::make_shared<SceneDesc>();
-  Reader reader{in, registry.classes, *desc, SceneLoader::kMaxNodes, {}, nullptr};
+  Reader reader{in, registry.classes, registry.actions, *desc, SceneLoader::kMaxNodes, {}, nullptr, {}};
   if (!reader.Desc() || !reader.in.AtEnd()) return nullptr;
-  // The subsystems' own sections, from their files, as the loader reads them.
-  ParseErrors errors(path);
-  size_t budget = SceneLoader::kMaxNodes;
-  for (const SourceFile& f : sources) {
-    if (!f.hasSections) continue;
-    errors.SetFile(f.path);
-    const YAML::Node root = YAML::Load(SectionsOnly(f.text));
-    if (!SceneShapeFits(root, budget, errors)) return nullptr;  // the loader's limits, as for the files
-    registry.sections.ReadSections(root, *desc, errors);
-    if (!errors.list().empty()) return nullptr;
-  }
   // The checks a load runs on the whole scene (a file name outside the data folder, a sound that
-  // does not exist, ...): a cache never starts a scene the files would not.
+  // does not exist, a machine no Machine names, ...): a cache never starts a scene the files
+  // would not.
+  ParseErrors errors(path);
   registry.sections.RunChecks(*desc, errors);
   if (!errors.list().empty()) return nullptr;
   return desc;
 }
 
 /// The header of a cache for `files` whose texts are `texts`.
-void Header(Out& out, const ClassRegistry& classes, const std::vector<std::string>& files,
+void Header(Out& out, const SceneRegistry& registry, const std::vector<std::string>& files,
             const std::vector<std::string>& texts) {
   out.Raw(kMagic);
-  out.Raw(Fingerprint(classes));
+  out.Raw(Fingerprint(registry));
   out.U32(uint32_t(files.size()));
   for (size_t i = 0; i < files.size(); ++i) {
     out.Str(files[i]);
     out.Raw(Fnv(texts[i]));
-    out.Raw(uint8_t(HasSections(texts[i])));
   }
 }
 
@@ -588,10 +896,19 @@ void WriteCache(const SceneRegistry& registry, const SceneDesc& desc, const std:
                 const std::vector<std::string>& texts, const std::string& cacheFile) {
   if (files.empty() || files.size() != texts.size() || files.size() > kMaxFiles) return;
   Writer w;
-  Header(w.out, registry.classes, files, texts);
+  Header(w.out, registry, files, texts);
   w.Desc(desc);
   if (!w.ok || w.out.bytes().size() + 8 > size_t(kMaxCacheBytes)) return;
   w.out.Raw(Fnv(w.out.bytes().data(), w.out.bytes().size()));
+  // The cache folder is made on the first write (0700, like the data folder); one that cannot be
+  // made only costs the next start its speed.
+  if (const size_t slash = cacheFile.rfind('/'); slash != std::string::npos && slash > 0) {
+    try {
+      EnsureDirectory(cacheFile.substr(0, slash));
+    } catch (const StorageError&) {
+      return;
+    }
+  }
   // A killed start's temporary is removed by a later one (named like the save file's).
   RemoveStaleTemporaries(cacheFile);
   // Whole or not at all: a reader never sees half a cache, even with several games starting.
@@ -620,12 +937,19 @@ void WriteCache(const SceneRegistry& registry, const SceneDesc& desc, const std:
 
 }  // namespace
 
-std::string SceneCachePath(const std::string& scenePath) {
-  const size_t slash = scenePath.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : scenePath.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? scenePath : scenePath.substr(slash + 1);
-  return dir + "." + base + ".bdcache";
+std::string SceneCachePath(const std::string& scenePath, const std::string& cacheDir) {
+  if (cacheDir.empty() || scenePath.empty()) return {};
+  // One copy per scene file, named by where the file is (an edit then replaces its copy rather
+  // than leaving the old one behind); what it holds is trusted by the files' content.
+  std::error_code error;
+  std::string where = std::filesystem::absolute(scenePath, error).lexically_normal().string();
+  if (error) where = scenePath;
+  char name[32];
+  std::snprintf(name, sizeof name, "scene-%016llx.bdcache", static_cast<unsigned long long>(Fnv(where)));
+  return cacheDir + "/" + name;
 }
+
+std::string SceneCachePath(const std::string& scenePath) { return SceneCachePath(scenePath, ResolveCacheDir()); }
 
 std::string CompileSceneDesc(const SceneDesc& desc) {
   Writer w;
@@ -648,7 +972,7 @@ std::string SealSceneCache(const SceneRegistry& registry, const std::vector<std:
   std::vector<std::string> texts(files.size());
   for (size_t i = 0; i < files.size(); ++i) ReadSceneText(files[i], texts[i]);
   Out out;
-  Header(out, registry.classes, files, texts);
+  Header(out, registry, files, texts);
   out.bytes() += body;
   out.Raw(Fnv(out.bytes().data(), out.bytes().size()));
   return out.bytes();
@@ -656,7 +980,7 @@ std::string SealSceneCache(const SceneRegistry& registry, const std::vector<std:
 
 std::string ChecksumSceneCache(const SceneRegistry& registry, std::string bytes) {
   if (bytes.size() >= 16) {
-    const uint64_t fingerprint = Fingerprint(registry.classes);
+    const uint64_t fingerprint = Fingerprint(registry);
     std::memcpy(bytes.data() + 8, &fingerprint, 8);
   }
   const uint64_t sum = Fnv(bytes.data(), bytes.size());
@@ -667,6 +991,7 @@ std::string ChecksumSceneCache(const SceneRegistry& registry, std::string bytes)
 SceneLoadResult LoadSceneCached(const SceneRegistry& registry, const std::string& path, const std::string& cacheFile,
                                 bool* fromCache) {
   if (fromCache) *fromCache = false;
+  if (cacheFile.empty()) return SceneLoader(registry).LoadFile(path);  // nowhere to keep a copy
   // A cache is only ever a shortcut: whatever is wrong with it, the start goes on from the files.
   try {
     std::string bytes;

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/ActionRegistry.h"
 #include "platform/scene/ClassRegistry.h"
@@ -37,6 +38,8 @@ class SceneSections {
   void AddCheck(const std::string& name, SceneCheck check);
 
   bool HasSection(std::string_view key) const;
+  /// The keys of the sections, in order.
+  std::vector<std::string> Keys() const;
   /// Runs every section reader on the sections of one file's top level, as the loader does once
   /// the objects and templates of the scene are in `desc` (used by the scene cache too).
   void ReadSections(const YAML::Node& root, SceneDesc& desc, ParseErrors& errors) const;

@@ -17,6 +17,12 @@ void SceneSections::AddCheck(const std::string& name, SceneCheck check) {
 
 bool SceneSections::HasSection(std::string_view key) const { return sections_.find(key) != sections_.end(); }
 
+std::vector<std::string> SceneSections::Keys() const {
+  std::vector<std::string> keys;
+  for (const auto& [key, reader] : sections_) keys.push_back(key);
+  return keys;
+}
+
 void SceneSections::ReadSections(const YAML::Node& root, SceneDesc& desc, ParseErrors& errors) const {
   for (const auto& [key, reader] : sections_) {
     if (const YAML::Node section = root[key]) reader(section, desc, errors);

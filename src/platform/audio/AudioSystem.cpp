@@ -9,6 +9,10 @@ namespace bd {
 
 AudioSystem::AudioSystem(std::shared_ptr<const SoundBank> bank, std::unique_ptr<AudioDevice> device,
                          std::unique_ptr<Haptics> haptics, Prefs* prefs)
+    : AudioSystem(std::make_shared<LazySoundBank>(std::move(bank)), std::move(device), std::move(haptics), prefs) {}
+
+AudioSystem::AudioSystem(std::shared_ptr<LazySoundBank> bank, std::unique_ptr<AudioDevice> device,
+                         std::unique_ptr<Haptics> haptics, Prefs* prefs)
     : mixer_(std::make_shared<Mixer>(std::move(bank))),
       device_(std::move(device)),
       haptics_(std::move(haptics)),

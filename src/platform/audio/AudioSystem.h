@@ -54,6 +54,9 @@ class AudioSystem : public EngineSystem {
   /// `device` or `haptics` may be null (no sound card, no motor); `prefs` may be null (all on).
   AudioSystem(std::shared_ptr<const SoundBank> bank, std::unique_ptr<AudioDevice> device,
               std::unique_ptr<Haptics> haptics, Prefs* prefs);
+  /// The same with a bank made when first mixed.
+  AudioSystem(std::shared_ptr<LazySoundBank> bank, std::unique_ptr<AudioDevice> device,
+              std::unique_ptr<Haptics> haptics, Prefs* prefs);
   ~AudioSystem() override;
 
   /// The engine's audio system, or null when it has none (tests, tools).

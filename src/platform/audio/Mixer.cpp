@@ -5,7 +5,14 @@
 
 namespace bd {
 
-Mixer::Mixer(std::shared_ptr<const SoundBank> bank) : bank_(std::move(bank)) {}
+Mixer::Mixer(std::shared_ptr<const SoundBank> bank) : Mixer(std::make_shared<LazySoundBank>(std::move(bank))) {}
+
+Mixer::Mixer(std::shared_ptr<LazySoundBank> bank) : source_(std::move(bank)) {}
+
+const SoundBank& Mixer::Bank() {
+  if (!bank_) bank_ = &source_->Get();
+  return *bank_;
+}
 
 void Mixer::Push(const Command& c) {
   const uint32_t head = head_.load(std::memory_order_relaxed);
@@ -35,7 +42,7 @@ void Mixer::Apply(const Command& c) {
         }
         if (candidate.started < v->started) v = &candidate;
       }
-      *v = {&(*bank_)[c.sound], 0.0, c.pitch, c.volume, ++playCount_};
+      *v = {&Bank()[c.sound], 0.0, c.pitch, c.volume, ++playCount_};
       return;
     }
     case Command::Kind::Music: musicTarget_ = c.on ? 1.0f : 0.0f; return;
@@ -51,7 +58,10 @@ void Mixer::Render(int16_t* out, int count) {
   for (; tail != head; ++tail) Apply(ring_[tail % kRing]);
   tail_.store(tail, std::memory_order_release);
 
-  const std::vector<float>& music = (*bank_)[SoundId::Music].samples;
+  // Silence needs no sounds: the bank is only made once something is to be heard.
+  const bool musicOn = musicGain_ > 0 || musicTarget_ > 0;
+  static const std::vector<float> kNoMusic;
+  const std::vector<float>& music = musicOn ? Bank()[SoundId::Music].samples : kNoMusic;
   // The music fades over about 0.3 s either way.
   const float fadeStep = 1.0f / (0.3f * kAudioRate);
   const float musicVolume = 0.35f;

@@ -20,6 +20,9 @@ class Mixer {
   static constexpr int kVoices = 16;
 
   explicit Mixer(std::shared_ptr<const SoundBank> bank);
+  /// Mixes from a bank made when the first sound or the music is mixed (never, while nothing
+  /// plays).
+  explicit Mixer(std::shared_ptr<LazySoundBank> bank);
 
   /// Starts `sound` at `pitch` times its speed (0.25..4) and `volume` (0..1). With every voice
   /// busy the oldest one is taken.
@@ -51,8 +54,11 @@ class Mixer {
 
   void Push(const Command& c);
   void Apply(const Command& c);
+  /// The bank, made on first use (Render's thread).
+  const SoundBank& Bank();
 
-  std::shared_ptr<const SoundBank> bank_;
+  std::shared_ptr<LazySoundBank> source_;
+  const SoundBank* bank_ = nullptr;  // Render's own, once made
   static constexpr uint32_t kRing = 256;
   std::array<Command, kRing> ring_{};
   std::atomic<uint32_t> head_{0};  // written by the game

@@ -159,4 +159,35 @@ SoundBank SoundBank::Build() {
   return b;
 }
 
+LazySoundBank::LazySoundBank(std::shared_ptr<const SoundBank> made) : bank_(std::move(made)) {
+  std::call_once(once_, [] {});
+}
+
+LazySoundBank::~LazySoundBank() {
+  if (maker_.joinable()) maker_.join();
+}
+
+void LazySoundBank::MakeInBackground() {
+#ifndef __EMSCRIPTEN__
+  std::lock_guard lock(mutex_);
+  if (bank_ || maker_.joinable()) return;
+  maker_ = std::thread([this] { Get(); });
+#endif
+}
+
+const SoundBank& LazySoundBank::Get() {
+  std::call_once(once_, [this] {
+    auto bank = std::make_shared<const SoundBank>(SoundBank::Build());
+    std::lock_guard lock(mutex_);
+    bank_ = std::move(bank);
+  });
+  std::lock_guard lock(mutex_);
+  return *bank_;
+}
+
+bool LazySoundBank::made() const {
+  std::lock_guard lock(mutex_);
+  return bank_ != nullptr;
+}
+
 }  // namespace bd

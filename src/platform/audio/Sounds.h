@@ -1,7 +1,10 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace bd {
@@ -26,11 +29,39 @@ struct SoundClip {
   std::vector<float> samples;
 };
 
-/// Every sound, synthesized once. Building all of them takes a few milliseconds.
+/// Every sound, synthesized once. Building all of them takes tens of milliseconds (the music
+/// loop is most of it), more than a whole start of the level.
 struct SoundBank {
   std::array<SoundClip, size_t(SoundId::Count)> clips;
   static SoundBank Build();
   const SoundClip& operator[](SoundId id) const { return clips[size_t(id)]; }
+};
+
+/// The sound bank, synthesized the first time a sound is mixed: a start with nobody listening
+/// (headless, no output) never pays for it, and one with an output has it made on a thread of
+/// its own while the level loads (MakeInBackground), so that no frame waits for it. Get is safe
+/// from any thread; the first caller to arrive makes it (or waits for the thread making it).
+class LazySoundBank {
+ public:
+  LazySoundBank() = default;
+  /// A bank made already (tests, tools).
+  explicit LazySoundBank(std::shared_ptr<const SoundBank> made);
+  ~LazySoundBank();
+  LazySoundBank(const LazySoundBank&) = delete;
+  LazySoundBank& operator=(const LazySoundBank&) = delete;
+
+  /// Starts making the bank on a thread of its own (where there are threads; in a browser the
+  /// first Get makes it).
+  void MakeInBackground();
+  const SoundBank& Get();
+  /// Whether the bank exists yet (for tests).
+  bool made() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::once_flag once_;
+  std::shared_ptr<const SoundBank> bank_;
+  std::thread maker_;
 };
 
 }  // namespace bd

@@ -14,4 +14,11 @@ const ActionClass* ActionRegistry::Find(std::string_view name) const {
   return it == classes_.end() ? nullptr : it->second;
 }
 
+std::vector<const ActionClass*> ActionRegistry::All() const {
+  std::vector<const ActionClass*> all;
+  all.reserve(classes_.size());
+  for (const auto& [name, cls] : classes_) all.push_back(cls);
+  return all;
+}
+
 }  // namespace bd

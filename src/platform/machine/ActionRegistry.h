@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/ActionClass.h"
 
@@ -16,6 +17,8 @@ class ActionRegistry {
   /// Adds a class; a second class of the same name is a programmer error (`BD_CHECK`).
   void Add(const ActionClass& cls);
   const ActionClass* Find(std::string_view name) const;
+  /// Every class, in the order of their names.
+  std::vector<const ActionClass*> All() const;
 
  private:
   std::map<std::string, const ActionClass*, std::less<>> classes_;

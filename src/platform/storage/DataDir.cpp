@@ -73,6 +73,21 @@ std::string ResolveDataDir(const std::string& explicitDir) {
   return Join(home, ".local/share/burrowdash");
 }
 
+std::string ResolveCacheDir() {
+#ifdef __EMSCRIPTEN__
+  // Outside /data, which is stored: a copy the page can make again is never written to IndexedDB.
+  return "/tmp/burrowdash";
+#else
+  if (std::string xdg = Env("XDG_CACHE_HOME"); !xdg.empty() && xdg.front() == '/') {
+    return Join(xdg, "burrowdash");
+  }
+  const std::string home = HomeDirectory();
+  // Unlike the player's data, a cache is never worth littering the working directory with.
+  if (home.empty() || home.front() != '/') return {};
+  return Join(home, ".cache/burrowdash");
+#endif
+}
+
 void EnsureDirectory(const std::string& path) {
   if (path.empty()) throw StorageError("cannot create directory \"\": empty path");
   // Create each prefix in turn; EEXIST is fine only when the thing there is a directory (another

@@ -9,6 +9,12 @@ namespace bd {
 /// $XDG_DATA_HOME/burrowdash, else ~/.local/share/burrowdash. Never ends with a separator.
 std::string ResolveDataDir(const std::string& explicitDir);
 
+/// Where the game keeps what it can always make again (the compiled scene copies):
+/// $XDG_CACHE_HOME/burrowdash, else ~/.cache/burrowdash; in the browser a folder of the page's
+/// memory, never the stored /data. "" when there is no home to put it in (nothing is cached).
+/// Never ends with a separator.
+std::string ResolveCacheDir();
+
 /// Creates the directory and its parents when missing, each one readable by its owner only
 /// (0700, as the base-directory rules ask of data directories); throws StorageError naming the
 /// path.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,47 @@ TEST(StoreRecoveryTest, TheBackupIsOnlyReplacedByAStoreWorthRestoring) {
                           [&](const std::string& l) { return l.starts_with("prefs: backup \"" + backup + "\" not replaced: a directory"); }),
             1);
   EXPECT_EQ(prefs->GetInt("Diamsus"), 10);
+}
+
+// The game's backups run on a thread of their own while it writes on: each is a committed state
+// of the store, refusals are told as before (once the copy is waited for), and the store's
+// closing waits for the copy.
+TEST(StoreRecoveryTest, ABackupOnItsThreadCopiesACommittedStoreWhileTheGameWritesOn) {
+  for (const bool background : {false, true}) {
+    SCOPED_TRACE(background ? "on a thread" : "in the frame");
+    bdtest::TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    const std::string backup = SqlitePrefs::BackupPath(path);
+    auto prefs = SqlitePrefs::Open(path);
+    prefs->BackUpInBackground(background);
+    prefs->SetInt("Kicklvl", 2);
+    prefs->SetInt("Diamsus", 100);
+    prefs->Backup();
+    for (int i = 1; i <= 50; ++i) prefs->SetInt("Diamsus", 100 + i);  // while the copy is made
+    prefs->WaitForBackup();
+    std::map<std::string, int> copied = SqlitePrefs::ReadOnlyAll(backup);
+    EXPECT_EQ(copied["Kicklvl"], 2);
+    EXPECT_GE(copied["Diamsus"], 100);
+    EXPECT_LE(copied["Diamsus"], 150);
+    EXPECT_EQ(prefs->GetInt("Diamsus"), 150);
+    prefs->Backup();
+    prefs->Backup();  // waits for the one before
+    prefs->WaitForBackup();
+    EXPECT_EQ(SqlitePrefs::ReadOnlyAll(backup)["Diamsus"], 150);
+
+    fs::remove(backup);
+    fs::create_directory(backup);
+    LogCapture log;
+    prefs->Backup();
+    prefs->Backup();
+    prefs.reset();  // waits for the copy, and writes its lines
+    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                            [&](const std::string& l) {
+                              return l.starts_with("prefs: backup \"" + backup + "\" not replaced: a directory");
+                            }),
+              1);
+    EXPECT_EQ(SqlitePrefs::Open(path)->GetInt("Diamsus"), 150);
+  }
 }
 
 // Something other than a file where a store belongs never blocks the start (SQLite would wait

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,8 @@
 
 #include "app/GameSetup.h"
 #include "platform/core/Log.h"
+#include "platform/anim/AnimationClip.h"
+#include "platform/machine/ActionClass.h"
 #include "platform/machine/MachineDef.h"
 #include "support/TempDir.h"
 
@@ -31,7 +34,8 @@ struct SceneCopy {
   SceneCopy() {
     bd::RegisterAllClasses(registry);
     fs::copy(std::string(BURROWDASH_SOURCE_DIR) + "/assets/scenes", dir.path(), fs::copy_options::recursive);
-    fs::remove(cache);  // a copy of the source tree's own cache, if one was there
+    // What an older build kept beside the scene in the source tree, if it is there.
+    fs::remove(dir.File(".level.yaml.bdcache"));
   }
   bd::SceneLoadResult Load(bool* hit = nullptr) { return bd::LoadSceneCached(registry, level, cache, hit); }
   bd::SceneLoadResult Direct() { return bd::SceneLoader(registry).LoadFile(level); }
@@ -39,8 +43,28 @@ struct SceneCopy {
   bdtest::TempDir dir;
   bd::SceneRegistry registry;
   std::string level = dir.File("level.yaml");
-  std::string cache = bd::SceneCachePath(level);
+  std::string cacheDir = dir.File("cache/burrowdash");
+  std::string cache = bd::SceneCachePath(level, cacheDir);
 };
+
+/// Every animation key with its controller and state: "Pop/In scale 0.1: 1.2 1.2 1.2".
+std::vector<std::string> AnimationKeys(const bd::SceneDesc& desc) {
+  std::vector<std::string> out;
+  const bd::AnimationLibrary* library = bd::AnimationLibrary::Of(desc);
+  if (!library) return out;
+  for (const auto& [name, c] : library->controllers) {
+    for (const auto& [state, clip] : c.states) {
+      for (const bd::AnimationTrack& t : clip.tracks) {
+        for (const bd::AnimationKey& k : t.keys) {
+          out.push_back(name + "/" + state + (clip.loop ? " loop " : " ") + std::to_string(int(t.property)) + " " +
+                        std::to_string(k.time) + ": " + std::to_string(k.value.x) + " " + std::to_string(k.value.y) +
+                        " " + std::to_string(k.value.z));
+        }
+      }
+    }
+  }
+  return out;
+}
 
 /// Every machine, state and action with its place in the files: "RunFlow@run.yaml:86:3 ...".
 std::vector<std::string> MachinePlaces(const bd::SceneDesc& desc) {
@@ -67,12 +91,14 @@ void ExpectSame(const bd::SceneLoadResult& a, const bd::SceneLoadResult& b) {
   for (const auto& [key, ext] : b.desc->extensions) EXPECT_TRUE(a.desc->extensions.count(key)) << key;
   const std::vector<std::string> places = MachinePlaces(*b.desc);
   EXPECT_GT(places.size(), 3u);
-  EXPECT_EQ(MachinePlaces(*a.desc), places) << "machines read again keep their places in the files";
+  EXPECT_EQ(MachinePlaces(*a.desc), places) << "machines from the copy keep their places in the files";
+  const std::vector<std::string> keys = AnimationKeys(*b.desc);
+  EXPECT_GT(keys.size(), 3u);
+  EXPECT_EQ(AnimationKeys(*a.desc), keys);
 }
 
 TEST(SceneCacheTest, TheCacheGivesTheDescriptionTheFilesGive) {
   SceneCopy s;
-  EXPECT_EQ(s.cache, s.dir.File(".level.yaml.bdcache"));
   bool hit = true;
   const bd::SceneLoadResult first = s.Load(&hit);
   EXPECT_FALSE(hit) << "no cache yet";
@@ -82,6 +108,67 @@ TEST(SceneCacheTest, TheCacheGivesTheDescriptionTheFilesGive) {
   ExpectSame(second, s.Direct());
   ExpectSame(first, s.Direct());
   ASSERT_FALSE(bd::CompileSceneDesc(*second.desc).empty());
+}
+
+// Every kind of value a machine or an animation holds comes back from the copy as the files
+// give it: a copy that refused one would silently cost every start its speed.
+TEST(SceneCacheTest, EveryKindOfMachineAndAnimationValueIsServedFromTheCopy) {
+  bdtest::TempDir dir;
+  bd::SceneRegistry registry;
+  bd::RegisterAllClasses(registry);
+  const std::string scene = dir.File("kinds.yaml");
+  std::ofstream(scene) << R"(
+templates:
+  Bit:
+    components: [Label: {text: bit}]
+objects:
+  - name: A
+    components:
+      - Label: {text: hi}
+      - Machine: {machine: Flow}
+      - Animator: {controller: Pop, entryState: In}
+machines:
+  Flow:
+    variables:
+      n: {int: 1}
+      speed: {float: 2.5}
+      on: {bool: true}
+      at: {vector: [1, 2, 3]}
+      who: {object: A}
+      none: {object: }
+    start: Make
+    states:
+      Idle:
+        actions:
+          - Wait: {time: {var: speed}, finishEvent: go}
+          - SetActive: {gameObject: owner, active: {var: on}}
+        transitions: {go: Make}
+      Make:
+        actions:
+          - Spawn: {template: Bit, at: {var: who}, parent: A}
+          - SetVariable: {variable: n, value: 3}
+          - SetVariable: {variable: at, value: [4, 5, 6]}
+          - SetVariable: {variable: speed, value: {var: speed}}
+          - SetActive: {gameObject: A, active: false}
+        transitions: {FINISHED: Idle}
+animations:
+  Pop:
+    In: {loop: false, scale: [[0, 1, 1, 1], [0.2, 1.2, 1.2, 1.2]], alpha: [[0, 1], [0.5, 0]]}
+    Out: {loop: true, position: [[0, 0, 0, 0]]}
+)";
+  const std::string cache = bd::SceneCachePath(scene, dir.File("cache"));
+  const bd::SceneLoadResult direct = bd::SceneLoader(registry).LoadFile(scene);
+  ASSERT_TRUE(direct.ok()) << (direct.errors.empty() ? "" : direct.errors.front());
+  bd::LoadSceneCached(registry, scene, cache);
+  bool hit = false;
+  const bd::SceneLoadResult cached = bd::LoadSceneCached(registry, scene, cache, &hit);
+  EXPECT_TRUE(hit);
+  ExpectSame(cached, direct);
+  const bd::MachineDef& flow = bd::MachineDefs::Of(*cached.desc)->machines.at("Flow");
+  ASSERT_EQ(flow.variables.size(), 6u);
+  EXPECT_EQ(std::get<bd::ObjectPath>(flow.variables[4].initial).text(), "A");
+  EXPECT_TRUE(std::holds_alternative<bd::ObjectRef>(flow.variables[5].initial));
+  EXPECT_EQ(flow.states[size_t(flow.start)].name, "Make");
 }
 
 TEST(SceneCacheTest, AChangedIncludedFileIsReadAgain) {
@@ -137,13 +224,37 @@ TEST(SceneCacheTest, ABrokenSceneGivesTheLoadersMessagesAndNoCache) {
   EXPECT_FALSE(fs::exists(s.cache));
 }
 
+// The copy lives in the cache folder, made on the first write, one per scene file; the scene's
+// own folder (read-only when installed, the user's own for a scene of theirs) gets nothing.
+TEST(SceneCacheTest, TheCopyIsKeptInTheCacheFolderOnePerSceneFile) {
+  SceneCopy s;
+  EXPECT_EQ(s.cache.rfind(s.cacheDir + "/scene-", 0), 0u) << s.cache;
+  EXPECT_NE(bd::SceneCachePath(s.dir.File("other.yaml"), s.cacheDir), s.cache);
+  EXPECT_EQ(bd::SceneCachePath(s.level, s.cacheDir), s.cache) << "the same file, the same copy";
+  EXPECT_EQ(bd::SceneCachePath(s.level, ""), "") << "no folder, no copy";
+  ASSERT_TRUE(s.Load().ok());
+  EXPECT_TRUE(fs::is_regular_file(s.cache));
+  EXPECT_EQ(fs::status(s.cacheDir).permissions() & fs::perms::all, fs::perms::owner_all);
+  for (const auto& entry : fs::recursive_directory_iterator(s.dir.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.ends_with(".bdcache") && entry.path().parent_path() != s.cacheDir) << entry.path();
+  }
+  bool hit = true;
+  ExpectSame(bd::LoadSceneCached(s.registry, s.level, "", &hit), s.Direct());
+  EXPECT_FALSE(hit);
+}
+
 TEST(SceneCacheTest, AnUnwritableCachePlaceOnlyCostsSpeed) {
   SceneCopy s;
-  const std::string nowhere = s.dir.File("no/such/dir/.cache");
-  bool hit = true;
-  const bd::SceneLoadResult r = bd::LoadSceneCached(s.registry, s.level, nowhere, &hit);
-  EXPECT_FALSE(hit);
-  ExpectSame(r, s.Direct());
+  // A file where the cache folder would go: the folder cannot be made.
+  std::ofstream(s.dir.File("blocked")) << "not a folder\n";
+  const std::string nowhere = bd::SceneCachePath(s.level, s.dir.File("blocked/burrowdash"));
+  for (int start = 0; start < 2; ++start) {
+    bool hit = true;
+    const bd::SceneLoadResult r = bd::LoadSceneCached(s.registry, s.level, nowhere, &hit);
+    EXPECT_FALSE(hit);
+    ExpectSame(r, s.Direct());
+  }
 }
 
 /// Calls `f` on every component of the description, objects and templates alike, until it
@@ -165,6 +276,39 @@ bool AnyComponent(bd::SceneDesc& d, const std::function<bool(bd::ObjectDesc&, bd
     if (walk(t)) return true;
   }
   return false;
+}
+
+/// The description's machines, copied so that a case may change them.
+bd::MachineDefs& Machines(bd::SceneDesc& d) {
+  auto defs = std::make_shared<bd::MachineDefs>(*bd::MachineDefs::Of(d));
+  d.extensions[bd::MachineDefs::kSection] = defs;
+  return *defs;
+}
+
+/// Calls `f` on every parameter of every machine until it returns true.
+bool AnyParam(bd::SceneDesc& d, const std::function<bool(bd::MachineDef&, bd::ParamDesc&)>& f) {
+  for (auto& [name, m] : Machines(d).machines) {
+    for (bd::StateDef& st : m.states) {
+      for (bd::ActionDef& a : st.actions) {
+        for (bd::ParamDesc& p : a.params) {
+          if (f(m, p)) return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+/// The first key of the first animation track, in a copy of the library.
+bd::AnimationTrack& FirstTrack(bd::SceneDesc& d) {
+  auto library = std::make_shared<bd::AnimationLibrary>(*bd::AnimationLibrary::Of(d));
+  d.extensions[bd::AnimationLibrary::kSection] = library;
+  for (auto& [name, c] : library->controllers) {
+    for (auto& [state, clip] : c.states) {
+      if (!clip.tracks.empty() && clip.tracks.front().keys.size() > 1) return clip.tracks.front();
+    }
+  }
+  throw std::runtime_error("no animation track of two keys");
 }
 
 /// A field of `c` with a value of the wrong kind for it, or the given one.
@@ -247,6 +391,69 @@ TEST(SceneCacheTest, ACraftedCacheWithARightChecksumIsIgnoredAndRewritten) {
          });
        }},
       {"an object name with '/'", [](bd::SceneDesc& d) { return d.objects.front().name = "A/B", true; }},
+      {"a machine's float parameter holding a text",
+       [](bd::SceneDesc& d) {
+         return AnyParam(d, [](bd::MachineDef&, bd::ParamDesc& p) {
+           if (p.param->kind != bd::ParamKind::Float || p.mode != bd::ParamDesc::Mode::Literal) return false;
+           return p.literal = std::string("fast"), true;
+         });
+       }},
+      {"a machine's parameter naming a variable past its table",
+       [](bd::SceneDesc& d) {
+         return AnyParam(d, [](bd::MachineDef& m, bd::ParamDesc& p) {
+           if (p.mode != bd::ParamDesc::Mode::Variable) return false;
+           return p.variable = int(m.variables.size()), true;
+         });
+       }},
+      {"a machine's event parameter read from a variable",
+       [](bd::SceneDesc& d) {
+         return AnyParam(d, [](bd::MachineDef& m, bd::ParamDesc& p) {
+           if (p.param->kind != bd::ParamKind::Event || m.variables.empty()) return false;
+           p.mode = bd::ParamDesc::Mode::Variable;
+           p.literal = {};
+           return p.variable = 0, true;
+         });
+       }},
+      {"a machine's object parameter naming no object",
+       [](bd::SceneDesc& d) {
+         return AnyParam(d, [](bd::MachineDef&, bd::ParamDesc& p) {
+           if (p.mode != bd::ParamDesc::Mode::Path) return false;
+           return p.path = "NoSuchObject", true;
+         });
+       }},
+      {"a machine's template parameter naming no template",
+       [](bd::SceneDesc& d) {
+         return AnyParam(d, [](bd::MachineDef&, bd::ParamDesc& p) {
+           if (p.param->kind != bd::ParamKind::Template) return false;
+           return p.literal = std::string("NoSuchTemplate"), true;
+         });
+       }},
+      {"a transition to a state past the machine's",
+       [](bd::SceneDesc& d) {
+         for (auto& [name, m] : Machines(d).machines) {
+           for (bd::StateDef& st : m.states) {
+             if (!st.transitions.empty()) return st.transitions.begin()->second = int(m.states.size()), true;
+           }
+         }
+         return false;
+       }},
+      {"a machine starting in no state",
+       [](bd::SceneDesc& d) { return Machines(d).machines.begin()->second.start = -1, true; }},
+      {"a machine without states",
+       [](bd::SceneDesc& d) {
+         bd::MachineDef& m = Machines(d).machines.begin()->second;
+         m.states.clear();
+         return m.start = 0, true;
+       }},
+      {"animation keys back in time",
+       [](bd::SceneDesc& d) {
+         bd::AnimationTrack& t = FirstTrack(d);
+         return t.keys[1].time = t.keys[0].time, true;
+       }},
+      {"an animation key of NaN",
+       [](bd::SceneDesc& d) { return FirstTrack(d).keys[0].value.x = std::nanf(""), true; }},
+      {"an animated property past the four",
+       [](bd::SceneDesc& d) { return FirstTrack(d).property = bd::AnimatedProperty(7), true; }},
       {"layer 99", [](bd::SceneDesc& d) { return d.objects.front().layer = 99, true; }},
       {"objects nested 100 deep",
        [](bd::SceneDesc& d) {
@@ -328,6 +535,7 @@ TEST(SceneCacheTest, ALinkPlantedAtTheTemporarysNameIsNotWrittenThrough) {
   const std::string victim = s.dir.File("victim.txt");
   std::ofstream(victim) << "the user's file\n";
   // Every name this process could give its temporaries first.
+  fs::create_directories(s.cacheDir);
   for (int n = 0; n < 16; ++n) {
     fs::create_symlink(victim, s.cache + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(n));
   }

@@ -113,6 +113,27 @@ TEST(MixerTest, TheMusicFadesInLoopsAndFadesOut) {
   EXPECT_EQ(Peak(end, kAudioRate / 2), 0);
 }
 
+// The bank costs more than a whole start: it is made only once something is to be heard, the
+// same samples whichever thread makes it.
+TEST(LazySoundBankTest, MadeOnlyWhenSomethingSoundsAndTheSameFromAThread) {
+  auto lazy = std::make_shared<LazySoundBank>();
+  Mixer m(lazy);
+  EXPECT_EQ(Peak(Render(m, 5000)), 0);
+  EXPECT_FALSE(lazy->made()) << "silence needs no sounds";
+  m.Play(SoundId::Click, 1, 1);
+  EXPECT_GT(Peak(Render(m, 2000)), 1000);
+  EXPECT_TRUE(lazy->made());
+
+  LazySoundBank background;
+  background.MakeInBackground();
+  background.MakeInBackground();  // a second call starts no second maker
+  for (size_t i = 0; i < kSoundNames.size(); ++i) {
+    SCOPED_TRACE(kSoundNames[i]);
+    EXPECT_EQ(background.Get().clips[i].samples, Bank()->clips[i].samples);
+    EXPECT_EQ(&lazy->Get().clips[i], &lazy->Get().clips[i]) << "made once";
+  }
+}
+
 // --- The audio system in a game ----------------------------------------------------------
 
 /// Keeps what the game hands over, frame by frame.
@@ -246,6 +267,23 @@ TEST(AudioSystemTest, MusicPlaysWhileAMusicComponentIsLiveAndButtonsClick) {
   g.audio().SetSetting(FeelSettings::kMusic, false);
   g.engine().RunFrames(1);
   EXPECT_FALSE(g.audio().musicPlaying());
+}
+
+// A headless game nobody listens to opens no output and makes no sound, yet counts what it
+// plays and follows the music's requests as one with an output does.
+TEST(AudioSystemTest, WithoutAnOutputNothingIsMadeButEverythingIsCounted) {
+  MemoryPrefs prefs;
+  bdtest::SceneTestContext context(bdtest::SceneOptions{.store = &prefs});
+  std::unique_ptr<AudioSystem> audio = OpenAudio(&prefs, true, false);
+  AudioSystem& a = *audio;
+  context.engine().AddSystem(std::move(audio));
+  context.Load(kFlow);
+  context.engine().RunFrames(3);
+  context.engine().scene().FindPath("Flow", true)->Send("SendEvent", Value(std::string("hit")));
+  context.engine().RunFrames(3);
+  EXPECT_EQ(a.soundsPlayed(), 1);
+  EXPECT_EQ(a.pulsesSent(), 1);
+  EXPECT_TRUE(a.musicPlaying());
 }
 
 TEST(AudioSystemTest, APausedGameHandsOverNoSamples) {

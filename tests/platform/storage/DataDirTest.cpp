@@ -82,6 +82,34 @@ TEST(DataDirTest, ResolvesInOrderOfPrecedence) {
   }
 }
 
+// The cache folder holds only what can be made again: never the data folder, and nothing at
+// all rather than a folder relative to wherever the game was started.
+TEST(DataDirTest, TheCacheFolderFollowsTheCacheConvention) {
+  using Opt = std::optional<std::string>;
+  struct Case {
+    const char* what;
+    Opt xdg;
+    Opt home;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"XDG first", "/xdg/cache", "/home/p", "/xdg/cache/burrowdash"},
+      {"XDG trailing separator", "/xdg//", "/home/p", "/xdg/burrowdash"},
+      {"relative XDG ignored", "rel", "/home/p", "/home/p/.cache/burrowdash"},
+      {"empty XDG ignored", "", "/home/p/", "/home/p/.cache/burrowdash"},
+      {"HOME next", std::nullopt, "/home/p", "/home/p/.cache/burrowdash"},
+      {"HOME is the root", std::nullopt, "/", "/.cache/burrowdash"},
+      {"relative HOME: no cache", std::nullopt, "rel", ""},
+  };
+  ScopedEnv data("BURROWDASH_DATA_DIR", "/data/given");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv x("XDG_CACHE_HOME", c.xdg);
+    ScopedEnv h("HOME", c.home);
+    EXPECT_EQ(ResolveCacheDir(), c.expected);
+  }
+}
+
 class DataDirEnsureTest : public testing::Test {
  protected:
   const bdtest::TempDir tmp_{"bd-datadir"};
