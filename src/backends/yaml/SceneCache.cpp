@@ -642,7 +642,12 @@ struct Reader {
       case ParamKind::AnyValue: return true;
       case ParamKind::Event:
       case ParamKind::Text:
-      case ParamKind::Template: return false;
+      case ParamKind::Template:
+      case ParamKind::Operation:
+      case ParamKind::Component:
+      case ParamKind::Field:
+      case ParamKind::Word:
+      case ParamKind::MachineFloat: return false;
     }
     return false;
   }
@@ -668,7 +673,17 @@ struct Reader {
         case ParamKind::OwnerOrObject: read = Loose(p.literal, {0}); break;
         case ParamKind::Event:
         case ParamKind::Text:
-        case ParamKind::Template: read = Loose(p.literal, {4}); break;
+        case ParamKind::Template:
+        case ParamKind::Operation:
+        case ParamKind::Component:
+        case ParamKind::Field:
+        case ParamKind::MachineFloat: read = Loose(p.literal, {4}); break;
+        case ParamKind::Word:
+          // One of the action's own words, as the file reader allows no other.
+          read = Loose(p.literal, {4}) &&
+                 std::find(p.param->words.begin(), p.param->words.end(), std::get<std::string>(p.literal)) !=
+                     p.param->words.end();
+          break;
         case ParamKind::AnyValue: read = Loose(p.literal, {0, 1, 2, 3, 4, 6}); break;
         case ParamKind::Variable: read = false; break;  // always a variable of the machine
       }
