@@ -121,6 +121,7 @@ struct Entry {
   Quat rot;
   uint32_t poseVersion = 0;  // the object's, when pos and rot were read
   int depth = 0;
+  bool awake = true;  // a dynamic body that was simulated in the last step
 
   btRigidBody* rigid() const { return body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
   bool dynamic() const { return body && !kinematic; }
@@ -205,9 +206,17 @@ class BulletWorld final : public PhysicsWorld {
   }
 
   void Step(float dt) override {
+    // Bullet keeps the resting time before sleep in one process-wide value; every world steps on
+    // the one thread, so each world sets its own for its step and puts the old one back.
+    const btScalar before = gDeactivationTime;
+    gDeactivationTime = sleepAfter_;
     world_.stepSimulation(dt, 0);
+    gDeactivationTime = before;
     WriteBack();
   }
+
+  void SetSleepAfter(float seconds) override { sleepAfter_ = std::max(0.0f, seconds); }
+  float sleepAfter() const override { return sleepAfter_; }
 
   void TriggerOverlaps(std::vector<std::pair<Collider*, Collider*>>& out) override {
     const int n = dispatcher_.getNumManifolds();
@@ -490,9 +499,16 @@ class BulletWorld final : public PhysicsWorld {
   void WriteBack() {
     moved_.clear();
     for (auto& e : entries_) {
-      if (e->dynamic() && e->object->isActive()) {
+      if (!e->dynamic()) continue;
+      if (e->object->isActive()) {
+        e->awake = true;
         e->depth = Depth(e->collider->object());
         moved_.push_back(e.get());
+      } else if (e->awake) {
+        // Fell asleep in this step: Bullet stopped it where it lies, so it reads as still (its
+        // pose did not change, a rest check must not see the crawl it had just before).
+        e->awake = false;
+        e->body->SetStateFromWorld({}, {});
       }
     }
     // Parents first, so a child's local pose is computed against its parent's new pose.
@@ -525,6 +541,7 @@ class BulletWorld final : public PhysicsWorld {
   PairFilter filter_;
   std::vector<std::unique_ptr<Entry>> entries_;
   std::vector<Entry*> moved_;
+  float sleepAfter_ = kDefaultSleepAfter;
 };
 
 }  // namespace
