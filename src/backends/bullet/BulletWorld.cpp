@@ -345,6 +345,19 @@ class BulletWorld final : public PhysicsWorld {
       rb.setMassProps(e.mass, inertia);
     }
     rb.updateInertiaTensor();
+    ApplyGyroscopic(e);
+  }
+
+  /// Bullet works out the gyroscopic torque of every body in every step; it is zero for a body
+  /// whose inertia is the same about every axis (a sphere, a cube) or that may not turn at all,
+  /// so those bodies go without the work.
+  void ApplyGyroscopic(Entry& e) {
+    btRigidBody& rb = *e.rigid();
+    const btVector3 i = rb.getLocalInertia();
+    const bool even = i.x() == i.y() && i.y() == i.z();
+    const bool fixed = rb.getAngularFactor().isZero();
+    const int flags = rb.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    rb.setFlags(even || fixed ? flags : flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   }
 
   /// Gravity, constraints, damping and sleeping; `force` applies them even when unchanged.
@@ -367,6 +380,7 @@ class BulletWorld final : public PhysicsWorld {
                           free(RigidBody::kFreezePositionZ)});
       rb.setAngularFactor({free(RigidBody::kFreezeRotationX), free(RigidBody::kFreezeRotationY),
                            free(RigidBody::kFreezeRotationZ)});
+      ApplyGyroscopic(e);
     }
     if (force || b.drag != e.drag || b.angularDrag != e.angularDrag) {
       e.drag = b.drag;
