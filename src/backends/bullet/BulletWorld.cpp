@@ -161,6 +161,20 @@ int Depth(const SceneObject& o) {
   return d;
 }
 
+/// Bullet's discrete world without the search for continuous-collision contacts: it runs the
+/// motion of every awake body ahead once more each step to find them, and finds none, as no body
+/// here asks for continuous collision (none has a motion threshold).
+class DiscreteWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void createPredictiveContacts(btScalar timeStep) override {
+    (void)timeStep;
+    releasePredictiveContacts();
+  }
+};
+
 class BulletWorld final : public PhysicsWorld {
  public:
   BulletWorld()
@@ -551,7 +565,7 @@ class BulletWorld final : public PhysicsWorld {
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
-  btDiscreteDynamicsWorld world_;
+  DiscreteWorld world_;
   PairFilter filter_;
   std::vector<std::unique_ptr<Entry>> entries_;
   std::vector<Entry*> moved_;
