@@ -10,7 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "FreshGame.h"
 #include "app/App.h"
+#include "app/Autoplay.h"
 #include "app/GameSetup.h"
 #include "backends/gl/GlRenderSystem.h"
 #include "backends/sdl/SdlVideo.h"
@@ -18,7 +20,7 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
-#include "platform/input/TouchInput.h"
+#include "platform/machine/Machine.h"
 #include "platform/render/PoseHistory.h"
 #include "backends/yaml/SceneRegistry.h"
 #include "platform/scene/Engine.h"
@@ -120,15 +122,22 @@ void RenderScene(benchmark::State& state, const SceneLoadResult& scene, const st
   Log::SetQuiet(false);
 }
 
-/// Starts the shipped level with a tap and plays it for `seconds`.
-void PlayLevel(Engine& e, int seconds) {
-  e.RunFrames(3);
-  TouchInput* input = TouchInput::Find(e);
-  const Vec2 at{float(e.screen().width) / 2, float(e.screen().height) * 0.8f};
-  if (input) input->Feed({TouchEvent::Kind::Down, 0, at});
-  e.RunFrames(2);
-  if (input) input->Feed({TouchEvent::Kind::Up, 0, at});
-  e.RunFrames(60 * seconds);
+/// The autoplay bot (skill 1, a fixed seed) plays the shipped level for `seconds` of its run, so
+/// the picture is of a level being played well: a still finger loses at the first obstacle. False
+/// when the run is over (lost or finished) before that.
+bool PlayLevel(Engine& e, int seconds) {
+  Autoplay bot(e, {1, 1, 5});
+  Machine* run = nullptr;
+  if (SceneObject* flow = e.scene().FindPath("RunFlow", false)) run = flow->TryGet<Machine>();
+  double runStart = -1;
+  while (e.time().gameTime() < 600) {
+    if (bot.BeforeFrame()) return false;
+    e.RunFrame(Engine::kHeadlessFrame);
+    if (!run) return false;
+    if (runStart < 0 && run->stateName() == "Running") runStart = e.time().gameTime();
+    if (runStart >= 0 && e.time().gameTime() - runStart >= seconds) return run->stateName() == "Running";
+  }
+  return false;
 }
 
 void BM_RenderStandInLevel(benchmark::State& state) {
@@ -145,8 +154,11 @@ void BM_RenderLevelScene(benchmark::State& state) {
   RegisterAllClasses(registry);
   // The shipped level as a player sees it: built, started with a tap, some seconds into the run.
   const int seconds = int(state.range(1));
+  bdbench::FreshGameStatics();
   Random::Seed(5);  // the same level every time
-  RenderScene(state, SceneLoader(registry).LoadFile(DefaultScenePath()), [seconds](Engine& e) { PlayLevel(e, seconds); });
+  RenderScene(state, SceneLoader(registry).LoadFile(DefaultScenePath()), [seconds, &state](Engine& e) {
+    if (!PlayLevel(e, seconds)) state.SkipWithError("the bot's run was over before the picture");
+  });
   unsetenv("BURROWDASH_MSAA");
 }
 // Arguments: the multisampling forced through BURROWDASH_MSAA (0 is the default at this size), and
@@ -165,6 +177,7 @@ void BM_DrawListLevelScene(benchmark::State& state) {
   Log::SetQuiet(true);
   SceneRegistry registry;
   RegisterAllClasses(registry);
+  bdbench::FreshGameStatics();
   Random::Seed(5);
   const SceneLoadResult scene = SceneLoader(registry).LoadFile(DefaultScenePath());
   if (!scene.ok()) {
@@ -176,7 +189,7 @@ void BM_DrawListLevelScene(benchmark::State& state) {
   Engine engine(EngineServices{&prefs, &analytics, "/nonexistent"});
   AddGameSystems(engine);
   engine.LoadScene(scene.desc);
-  PlayLevel(engine, 20);
+  if (!PlayLevel(engine, 20)) state.SkipWithError("the bot's run was over before the picture");
   DrawListBuilder builder;
   PoseHistory poses;
   DrawList list;

@@ -8,16 +8,18 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "FreshGame.h"
 #include "app/App.h"
+#include "app/Autoplay.h"
 #include "app/GameSetup.h"
 #include "backends/yaml/SceneCache.h"
 #include "backends/yaml/SceneLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/input/TouchInput.h"
-#include "platform/machine/Machine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/RigidBody.h"
@@ -37,6 +39,7 @@ struct Level {
 
   explicit Level(bool extraCubes = true) {
     bd::Log::SetQuiet(true);
+    bdbench::FreshGameStatics();
     bd::Random::Seed(3);
     bd::RegisterAllClasses(registry);
     // As the game starts: through a compiled copy (the bench's own, as it depends on the program).
@@ -180,30 +183,43 @@ void BM_BareBulletStep(benchmark::State& state) {
 }
 BENCHMARK(BM_BareBulletStep)->Iterations(1500)->Unit(benchmark::kMicrosecond);
 
-// A whole level headless with a steering finger, from load through the run, the kick and the
-// cubes coming to rest, to the end screen (or the fail screen), as game time over real time.
+// A whole level headless, played by the autoplay bot (skill 1, a fixed seed): from reading the
+// scene through the menu, the run, the kick and the cubes coming to rest, to the end screen, as
+// game time over real time. `won` counts the repetitions that reached the end screen's NEXT.
 void BM_WholeLevel(benchmark::State& state) {
   double simulated = 0, real = 0, play = 0;
   int won = 0;
+  bd::Log::SetQuiet(true);
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    Level level(false);
+    bd::SceneRegistry registry;
+    bd::RegisterAllClasses(registry);
+    // As the game starts: through a compiled copy (the bench's own, as it depends on the program).
+    auto scene = bd::LoadSceneCached(registry, bd::DefaultScenePath(), "/tmp/bd-bench-level.bdcache");
+    if (!scene.ok()) std::abort();
+    bdbench::FreshGameStatics();
+    bd::Random::Seed(3);
+    bd::MemoryPrefs prefs;
+    bd::MemoryAnalytics analytics;
+    bd::Engine engine({&prefs, &analytics, "/nonexistent"});
+    bd::AddGameSystems(engine);
+    engine.LoadScene(scene.desc);
     const auto t1 = Clock::now();
-    bd::Machine& run = level.engine->scene().FindPath("RunFlow", false)->Get<bd::Machine>();
-    int x = 540;
-    int f = 0;
-    for (; f < 60 * 60 && run.stateName() != "Won" && run.stateName() != "Lost"; ++f) {
-      if (f >= 70) x += ((f - 70) / 60) % 2 ? -8 : 8;  // straight over the start pad, then across and back
-      bd::TouchInput::Find(*level.engine)->Feed({bd::TouchEvent::Kind::Move, 0, {float(x), 1500}});
-      level.engine->RunFrame(bd::Engine::kHeadlessFrame);
+    bd::Autoplay bot(engine, {1, 1, 3});
+    std::optional<bd::LevelReport> report;
+    while (!report && engine.time().gameTime() < 600) {
+      report = bot.BeforeFrame();
+      if (!report) engine.RunFrame(bd::Engine::kHeadlessFrame);
     }
-    won += run.stateName() == "Won";
+    if (!report) state.SkipWithError("the level got stuck");
+    won += report && report->won;
     real += std::chrono::duration<double>(Clock::now() - t0).count();
     play += std::chrono::duration<double>(Clock::now() - t1).count();
-    simulated += f * bd::Engine::kHeadlessFrame;
+    simulated += engine.time().gameTime();
   }
+  bd::Log::SetQuiet(false);
   state.counters["x_realtime"] = simulated / real;         // with reading the scene file
-  state.counters["x_realtime_play"] = simulated / play;    // from the start tap on
+  state.counters["x_realtime_play"] = simulated / play;    // from the menu on
   state.counters["won"] = won;
 }
 BENCHMARK(BM_WholeLevel)->Iterations(5)->Unit(benchmark::kMillisecond);

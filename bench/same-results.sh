@@ -1,50 +1,40 @@
 #!/bin/bash
-# Plays the shipped level with a fixed seed and a fixed steering finger through the finish, the
-# kick and the tally, printing positions of every tagged kind of object, the stack and the score
-# along the way; run it with two builds of the game and it says whether their results differ.
+# Lets the autoplay bot (skill 1, a fixed seed) play the shipped level and the next one through
+# the run, the kick, the tally and the end screen with two builds of the game, and says whether
+# their results differ: the bot's line for each level (stack, kicked cubes, balls, multiplier,
+# score, diamonds), the state hash of the recording at the end (every object's name, active flag
+# and pose, the stored progress, the clock) and the stored preferences. The levels must be won.
 #
 #   bench/same-results.sh OLD_BINARY NEW_BINARY     exit 0 when the two outputs are identical
 #   bench/same-results.sh BINARY                    print one output
+# Environment: LEVELS (default 2), SEED (default 7); OLD_SCENE and NEW_SCENE, each build's scene
+# (default this tree's assets/scenes/level.yaml: a build that does not know a newer scene's
+# components plays its own).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(mktemp -d /tmp/bd-same.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
+levels="${LEVELS:-2}"
+seed="${SEED:-7}"
 
-script="$work/script.txt"
-{
-	echo "touch began 540 1500"
-	echo "frames 1"
-	x=540
-	for ((f = 0; f < 1799; ++f)); do
-		if (((f / 60) % 2 == 0)); then x=$((x + 12)); else x=$((x - 12)); fi
-		echo "touch moved $x 1500"
-		echo "frames 1"
-		if ((f % 300 == 299)); then
-			echo "position Runner"
-			for tag in PickUp Respawn HoleFood Obstacle bille badbille; do echo "positions $tag"; done
-			echo "count Respawn"
-			echo "text Canvas/ScoreText"
-		fi
-	done
-	echo "touch ended $x 1500"
-	echo "seconds 6"
-	echo "state RunFlow"
-	echo "positions Respawn"
-	echo "count Respawn"
-	echo "text Canvas/ScoreText"
-	echo "prefs"
-} >"$script"
-
-run() { # binary output
-	"$1" --headless --seed 7 --scene "$here/assets/scenes/level.yaml" --data-dir "$work/data-$(basename "$2")" \
-		--log "$work/log" --script "$script" >"$2"
+run() { # binary output scene
+	local data="$work/data-$(basename "$2")"
+	"$1" --headless --autoplay --levels "$levels" --seed "$seed" --scene "$3" \
+		--data-dir "$data" --log "$work/log" --record "$work/rec-$(basename "$2")" >"$2"
+	grep '^state ' "$work/rec-$(basename "$2")" >>"$2"
+	"$1" prefs --data-dir "$data" >>"$2"
+	if [ "$(grep -c '"result":"win"' "$2")" != "$levels" ]; then
+		cat "$2" >&2
+		echo "same-results.sh: $1 did not win every level; the comparison needs won levels" >&2
+		exit 1
+	fi
 }
 
-run "$1" "$work/a"
+run "$1" "$work/a" "${OLD_SCENE:-$here/assets/scenes/level.yaml}"
 if [ $# -lt 2 ]; then cat "$work/a"; exit 0; fi
-run "$2" "$work/b"
+run "$2" "$work/b" "${NEW_SCENE:-$here/assets/scenes/level.yaml}"
 if cmp -s "$work/a" "$work/b"; then
-	echo "same: $(wc -l <"$work/a") lines of positions, stacks and scores are identical"
+	echo "same: $levels won levels, the end state and the stored progress are identical"
 else
 	echo "DIFFERENT:"
 	diff "$work/a" "$work/b" | head -40

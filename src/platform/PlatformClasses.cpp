@@ -7,6 +7,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/StepMover.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
@@ -27,6 +28,7 @@ void RegisterPlatformClasses(ClassRegistry& registry) {
   registry.Add(RigidBody::Info());
   registry.Add(Collider::Info());
   registry.Add(StepMover::Info());
+  registry.Add(PhysicsSettings::Info());
   registry.Add(Machine::Info());
   registry.Add(Image::Info());
   registry.Add(Button::Info());

@@ -25,29 +25,28 @@ TEST(NameTypoTest, EachKindOfTypoStopsTheLoadAtItsPlace) {
   const fs::path shipped = fs::path(BURROWDASH_SOURCE_DIR) / "assets/scenes";
   struct Case {
     const char* file;  // under assets/scenes/level/
-    int line;
-    const char* from;
+    const char* from;  // planted on the first line that holds it
     const char* to;
     const char* says;  // after "file:line:col: "
   };
   const Case cases[] = {
-      {"settings.yaml", 198, "operation: Pop}", "operation: Popp}",
+      {"settings.yaml", "operation: Pop}", "operation: Popp}",
        "Invoke.operation: PickupFeel/StackSquash has no operation \"Popp\" (it has: "},
-      {"menu.yaml", 668, "operation: KickTapped", "operation: KickTaped", "Invoke.operation: Menu has no operation \"KickTaped\" (it has: Machine.SendEvent, "},
-      {"run.yaml", 180, "component: FixCam,", "component: FixCamm,",
+      {"menu.yaml", "operation: KickTapped", "operation: KickTaped", "Invoke.operation: Menu has no operation \"KickTaped\" (it has: Machine.SendEvent, "},
+      {"run.yaml", "component: FixCam,", "component: FixCamm,",
        "EnableComponent.component: no component class \"FixCamm\""},
-      {"run.yaml", 181, "component: FinishCamera", "component: ScoreAll",
+      {"run.yaml", "component: FinishCamera", "component: ScoreAll",
        "EnableComponent.component: CameraRig/MainCamera has no ScoreAll (it has: "},
-      {"run.yaml", 207, "field: i,", "field: ii,", "GetField.field: ScoreAll has no field \"ii\" (it has: "},
-      {"run.yaml", 300, "field: shakeDuration", "field: shakeDuratoin", "SetField.field: FixCam has no field"},
-      {"settings.yaml", 194, "operation: multiply", "operation: multiplie",
+      {"run.yaml", "field: i,", "field: ii,", "GetField.field: ScoreAll has no field \"ii\" (it has: "},
+      {"run.yaml", "field: shakeDuration", "field: shakeDuratoin", "SetField.field: FixCam has no field"},
+      {"settings.yaml", "operation: multiply", "operation: multiplie",
        "FloatOperation.operation: \"multiplie\" is not one of add, subtract, multiply"},
-      {"settings.yaml", 60, "operation: Open}", "operation: Opne}",
+      {"settings.yaml", "operation: Open}", "operation: Opne}",
        "Button.operation on Feel/MenuExtras/Gear: Settings has no operation \"Opne\" (it has: "},
-      {"finish.yaml", 21, "mesh: box", "mesh: boxx", "Renderer.mesh: no mesh \"boxx\" (there are: box, sphere"},
+      {"finish.yaml", "mesh: box", "mesh: boxx", "Renderer.mesh: no mesh \"boxx\" (there are: box, sphere"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + ":" + std::to_string(c.line) + " " + c.to);
+    SCOPED_TRACE(std::string(c.file) + ": " + c.to);
     bdtest::TempDir dir;
     const fs::path scenes = fs::path(dir.File("scenes"));
     fs::copy(shipped, scenes, fs::copy_options::recursive);
@@ -57,21 +56,23 @@ TEST(NameTypoTest, EachKindOfTypoStopsTheLoadAtItsPlace) {
     std::istringstream in(Read(file));
     std::string out, line;
     size_t column = 0;
+    int planted = 0;
     for (int n = 1; std::getline(in, line); ++n) {
-      if (n == c.line) {
-        const size_t at = line.find(c.from);
-        ASSERT_NE(at, std::string::npos) << line;
+      const size_t at = line.find(c.from);
+      if (!planted && at != std::string::npos) {
+        planted = n;
         line.replace(at, std::string(c.from).size(), c.to);
         column = at + std::string(c.from).find(' ') + 2;  // the planted value, after "key: "
       }
       out += line + "\n";
     }
+    ASSERT_NE(planted, 0) << c.from << " is in " << c.file;
     std::ofstream(file) << out;
     const std::string data = dir.File("data");
     const bdtest::ProgramRun r = bdtest::RunBurrowdash("--headless --seconds 1 --scene " + (scenes / "level.yaml").string() +
                                                        " --data-dir " + data + " 2>&1");
     EXPECT_EQ(r.status, 2) << r.out;
-    const std::string place = std::string(c.file) + ":" + std::to_string(c.line) + ":" + std::to_string(column) + ": ";
+    const std::string place = std::string(c.file) + ":" + std::to_string(planted) + ":" + std::to_string(column) + ": ";
     EXPECT_NE(r.out.find(place + c.says), std::string::npos) << "wanted " << place << c.says << "\n" << r.out;
     EXPECT_NE(r.out.find("the scene has 1 problem(s)"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(data)) << "nothing written before the scene is sound";

@@ -121,6 +121,7 @@ struct Entry {
   Quat rot;
   uint32_t poseVersion = 0;  // the object's, when pos and rot were read
   int depth = 0;
+  bool awake = true;  // a dynamic body that was simulated in the last step
 
   btRigidBody* rigid() const { return body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
   bool dynamic() const { return body && !kinematic; }
@@ -159,6 +160,20 @@ int Depth(const SceneObject& o) {
   for (const SceneObject* p = o.parent(); p; p = p->parent()) ++d;
   return d;
 }
+
+/// Bullet's discrete world without the search for continuous-collision contacts: it runs the
+/// motion of every awake body ahead once more each step to find them, and finds none, as no body
+/// here asks for continuous collision (none has a motion threshold).
+class DiscreteWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void createPredictiveContacts(btScalar timeStep) override {
+    (void)timeStep;
+    releasePredictiveContacts();
+  }
+};
 
 class BulletWorld final : public PhysicsWorld {
  public:
@@ -205,9 +220,17 @@ class BulletWorld final : public PhysicsWorld {
   }
 
   void Step(float dt) override {
+    // Bullet keeps the resting time before sleep in one process-wide value; every world steps on
+    // the one thread, so each world sets its own for its step and puts the old one back.
+    const btScalar before = gDeactivationTime;
+    gDeactivationTime = sleepAfter_;
     world_.stepSimulation(dt, 0);
+    gDeactivationTime = before;
     WriteBack();
   }
+
+  void SetSleepAfter(float seconds) override { sleepAfter_ = std::max(0.0f, seconds); }
+  float sleepAfter() const override { return sleepAfter_; }
 
   void TriggerOverlaps(std::vector<std::pair<Collider*, Collider*>>& out) override {
     const int n = dispatcher_.getNumManifolds();
@@ -336,6 +359,19 @@ class BulletWorld final : public PhysicsWorld {
       rb.setMassProps(e.mass, inertia);
     }
     rb.updateInertiaTensor();
+    ApplyGyroscopic(e);
+  }
+
+  /// Bullet works out the gyroscopic torque of every body in every step; it is zero for a body
+  /// whose inertia is the same about every axis (a sphere, a cube) or that may not turn at all,
+  /// so those bodies go without the work.
+  void ApplyGyroscopic(Entry& e) {
+    btRigidBody& rb = *e.rigid();
+    const btVector3 i = rb.getLocalInertia();
+    const bool even = i.x() == i.y() && i.y() == i.z();
+    const bool fixed = rb.getAngularFactor().isZero();
+    const int flags = rb.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    rb.setFlags(even || fixed ? flags : flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   }
 
   /// Gravity, constraints, damping and sleeping; `force` applies them even when unchanged.
@@ -358,6 +394,7 @@ class BulletWorld final : public PhysicsWorld {
                           free(RigidBody::kFreezePositionZ)});
       rb.setAngularFactor({free(RigidBody::kFreezeRotationX), free(RigidBody::kFreezeRotationY),
                            free(RigidBody::kFreezeRotationZ)});
+      ApplyGyroscopic(e);
     }
     if (force || b.drag != e.drag || b.angularDrag != e.angularDrag) {
       e.drag = b.drag;
@@ -490,9 +527,16 @@ class BulletWorld final : public PhysicsWorld {
   void WriteBack() {
     moved_.clear();
     for (auto& e : entries_) {
-      if (e->dynamic() && e->object->isActive()) {
+      if (!e->dynamic()) continue;
+      if (e->object->isActive()) {
+        e->awake = true;
         e->depth = Depth(e->collider->object());
         moved_.push_back(e.get());
+      } else if (e->awake) {
+        // Fell asleep in this step: Bullet stopped it where it lies, so it reads as still (its
+        // pose did not change, a rest check must not see the crawl it had just before).
+        e->awake = false;
+        e->body->SetStateFromWorld({}, {});
       }
     }
     // Parents first, so a child's local pose is computed against its parent's new pose.
@@ -521,10 +565,11 @@ class BulletWorld final : public PhysicsWorld {
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
   btSequentialImpulseConstraintSolver solver_;
-  btDiscreteDynamicsWorld world_;
+  DiscreteWorld world_;
   PairFilter filter_;
   std::vector<std::unique_ptr<Entry>> entries_;
   std::vector<Entry*> moved_;
+  float sleepAfter_ = kDefaultSleepAfter;
 };
 
 }  // namespace

@@ -34,6 +34,8 @@ void PhysicsSystem::BodyChanged(SceneObject& object) {
 void PhysicsSystem::SceneUnloading(Scene& scene) {
   (void)scene;
   touching_.clear();
+  // The next scene gives its own settings, or has the defaults.
+  world_->SetSleepAfter(PhysicsWorld::kDefaultSleepAfter);
   listeners_.clear();
 }
 

@@ -37,6 +37,12 @@ class PhysicsWorld {
   virtual bool Raycast(const Ray& ray, float length, uint32_t mask, RaycastHit& hit) = 0;
   /// Number of colliders in the world.
   virtual size_t size() const = 0;
+
+  /// How long a dynamic body that may sleep must rest before it falls asleep (seconds; 0 never).
+  /// Bodies with canSleep false are simulated every step whatever this says.
+  static constexpr float kDefaultSleepAfter = 2;
+  virtual void SetSleepAfter(float seconds) = 0;
+  virtual float sleepAfter() const = 0;
 };
 
 }  // namespace bd

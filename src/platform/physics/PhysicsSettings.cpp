@@ -1,0 +1,17 @@
+#include "platform/physics/PhysicsSettings.h"
+
+#include "platform/physics/PhysicsSystem.h"
+
+namespace bd {
+
+const ClassInfo& PhysicsSettings::Info() {
+  static const ClassInfo info =
+      ClassBuilder<PhysicsSettings>("PhysicsSettings").Field("sleepAfter", &PhysicsSettings::sleepAfter).Build();
+  return info;
+}
+
+void PhysicsSettings::Created() {
+  if (PhysicsSystem* p = PhysicsSystem::Of(engine())) p->world().SetSleepAfter(sleepAfter);
+}
+
+}  // namespace bd

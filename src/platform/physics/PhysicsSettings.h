@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/ClassBuilder.h"
+
+namespace bd {
+
+/// The physics world's settings for the scene it is in, given once when the object is created
+/// (a scene without one keeps the defaults; every load starts from them again).
+///
+/// `sleepAfter` is how long a dynamic body that may sleep (RigidBody::canSleep) must rest before
+/// it falls asleep; 0 or less keeps every body awake. A sleeping body costs nothing until
+/// something touches it or code moves or pushes it.
+class PhysicsSettings : public Component {
+  BD_COMPONENT(PhysicsSettings)
+
+ public:
+  void Created() override;
+
+  float sleepAfter = PhysicsWorld::kDefaultSleepAfter;
+};
+
+}  // namespace bd
