@@ -16,7 +16,7 @@
 #include "backends/yaml/MachineSection.h"
 #include "backends/yaml/NameCheck.h"
 #include "backends/yaml/FeelCheck.h"
-#include "backends/yaml/SceneSections.h"
+#include "backends/yaml/ContentCheck.h"
 #include "backends/yaml/DataFileCheck.h"
 #include "game/GameClasses.h"
 #include "level/LevelPlan.h"
@@ -40,9 +40,7 @@ void RegisterAllClasses(SceneRegistry& registry) {
   RegisterNameCheck(registry.sections, registry.classes);
   RegisterAnimationSection(registry.sections);
   // The level plan's bands and themes are components; what spans them is checked once read.
-  registry.sections.AddCheck("levelplan", [](const SceneDesc& desc, ParseErrors& errors) {
-    for (const auto& [loc, message] : game::CheckLevelPlan(desc)) errors.Add(loc, message);
-  });
+  RegisterContentCheck(registry.sections, "levelplan", game::CheckLevelPlan);
   // The files a scene may name that the game writes: each must stay inside the data folder.
   RegisterDataFileCheck(registry.sections, {{"SaveSystem", "DATA_PATH"}});
 }
