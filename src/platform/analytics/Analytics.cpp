@@ -1,5 +1,11 @@
 #include "platform/analytics/Analytics.h"
 
+#include <cstdio>
+#include <algorithm>
+#include <random>
+
+#include "platform/storage/Prefs.h"
+
 namespace bd {
 
 std::string_view ToString(ProgressionStatus status) {
@@ -11,9 +17,47 @@ std::string_view ToString(ProgressionStatus status) {
   return "Start";
 }
 
+std::string RandomHex(int bytes) {
+  std::random_device rd;
+  std::string out;
+  out.reserve(size_t(bytes) * 2);
+  char buf[9];
+  for (int i = 0; i < bytes; i += 4) {
+    std::snprintf(buf, sizeof buf, "%08x", unsigned(rd()));
+    out.append(buf, size_t(std::min(4, bytes - i)) * 2);
+  }
+  return out;
+}
+
+std::string AnalyticsInstallId(Prefs& prefs) {
+  constexpr std::string_view hi = "AnalyticsInstallHi", lo = "AnalyticsInstallLo";
+  if (!prefs.HasKey(hi) || !prefs.HasKey(lo)) {
+    std::random_device rd;
+    // Both halves in one commit, so a kill between them cannot leave half an id.
+    prefs.Begin();
+    prefs.SetInt(hi, int(uint32_t(rd())));
+    prefs.SetInt(lo, int(uint32_t(rd())));
+    prefs.Commit();
+  }
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%08x%08x", unsigned(uint32_t(prefs.GetInt(hi))), unsigned(uint32_t(prefs.GetInt(lo))));
+  return buf;
+}
+
+bool SharingUsageData(Prefs& prefs) {
+  return !prefs.HasKey(kShareUsageDataKey) || prefs.GetInt(kShareUsageDataKey) != 0;
+}
+
+void MemoryAnalytics::SetSharing(bool on) {
+  sharing_ = on;
+  if (!on) events.clear();
+}
+
 void MemoryAnalytics::Progression(ProgressionStatus status, std::string_view progression,
                                   std::optional<int> score) {
+  if (!sharing_) return;
   ProgressionEvent e;
+  e.id = RandomHex(16);
   e.status = status;
   e.progression = std::string(progression);
   e.score = score;

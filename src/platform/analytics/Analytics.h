@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,27 @@ struct ProgressionEvent {
   double time = 0;        ///< seconds since the Unix epoch
   std::string session;    ///< random id of the process that sent it
   std::string build;      ///< the game's version
+  std::string id;         ///< 32 lowercase hex digits drawn when it entered the outbox
+  std::string install;    ///< the install's anonymous id (AnalyticsInstallId)
 };
+
+/// The player's choice in the settings panel, kept in the preference store (absent: on, 0 off).
+/// Off: nothing is recorded or sent and the outbox is emptied.
+inline constexpr std::string_view kShareUsageDataKey = "ShareUsageData";
+
+class Prefs;
+
+/// `bytes` bytes from the system's entropy as lowercase hex (never the game's seeded generator:
+/// a seeded run must not repeat ids).
+std::string RandomHex(int bytes);
+
+/// The install's anonymous analytics id: 16 hex digits, random, drawn once and kept in `prefs`
+/// under "AnalyticsInstallHi"/"AnalyticsInstallLo". Nothing about the device goes into it, and it
+/// is not the level layouts' "InstallSeed" (which a seeded run sets, so it would be shared).
+std::string AnalyticsInstallId(Prefs& prefs);
+
+/// Whether the player lets usage data be shared (kShareUsageDataKey).
+bool SharingUsageData(Prefs& prefs);
 
 /// The analytics client. Sending never fails the caller and never blocks a frame for long: events
 /// go to a local outbox, from which `burrowdash events` exports them.
@@ -29,6 +50,12 @@ class Analytics {
   virtual void Initialize() = 0;
   virtual void Progression(ProgressionStatus status, std::string_view progression,
                            std::optional<int> score = std::nullopt) = 0;
+  /// The player's choice: off drops what is waiting and records nothing until it is on again.
+  virtual void SetSharing(bool on) { sharing_ = on; }
+  bool sharing() const { return sharing_; }
+
+ protected:
+  bool sharing_ = true;
 };
 
 /// Keeps events in memory, for tests and for runs without a data directory.
@@ -37,6 +64,7 @@ class MemoryAnalytics : public Analytics {
   void Initialize() override { ++initializeCount; }
   void Progression(ProgressionStatus status, std::string_view progression,
                    std::optional<int> score) override;
+  void SetSharing(bool on) override;
 
   int initializeCount = 0;
   std::vector<ProgressionEvent> events;
