@@ -317,7 +317,7 @@ TEST(MenuLookTest, MistakesInTheLooksAreToldByName) {
   };
   const Case cases[] = {
       {"a misspelt setting", "- SwitchLook: {key: Sond}",
-       "SwitchLook on Thing: no setting \"Sond\" (Sound, Music, Haptics)"},
+       "SwitchLook on Thing: no setting \"Sond\" (Sound, Music, Haptics, ShareUsageData)"},
       {"a body without a renderer", "- SkinContrast: {against: Thing, parts: [Part], colors: [[230, 50, 50]]}",
        "SkinContrast on Thing: \"against\" has no renderer to read the body's colour from"},
       {"a part without a renderer", "- SkinContrast: {against: Part, parts: [Thing], colors: [[230, 50, 50]]}",

@@ -55,21 +55,41 @@ AnalyticsEndpoint ReadAnalyticsSettings(const std::string& path) {
   if (!in) return endpoint;
   std::stringstream text;
   text << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+  const std::string all = text.str();
+  // The line a message points at: where `at` first appears (the whole file's first line if not).
+  auto lineOf = [&](size_t offset) { return 1 + std::count(all.begin(), all.begin() + std::min(offset, all.size()), '\n'); };
+  size_t line = 1;
   auto bad = [&](const std::string& why) {
-    Log::Write("analytics: " + path + ":1: " + why + "; no events are sent");
+    Log::Write("analytics: " + path + ":" + std::to_string(line) + ": " + why + "; no events are sent");
     return AnalyticsEndpoint{};
   };
-  if (j.is_discarded() || !j.is_object()) return bad("not a JSON object like {\"url\": \"http://...\"}");
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(all);
+  } catch (const nlohmann::json::parse_error& e) {
+    line = lineOf(e.byte > 0 ? e.byte - 1 : 0);
+    return bad("not JSON (" + std::string(e.what()) + ")");
+  }
+  if (!j.is_object()) return bad("not a JSON object like {\"url\": \"http://...\"}");
   for (const auto& [key, value] : j.items()) {
+    const size_t at = all.find("\"" + key + "\"");
+    line = at == std::string::npos ? 1 : lineOf(at);
+    if (key == "maxBatch") {
+      if (!value.is_number_integer() || value.get<int64_t>() < 1 || value.get<int64_t>() > 100) {
+        return bad("\"maxBatch\" must be a whole number from 1 to 100");
+      }
+      endpoint.maxBatch = value.get<int>();
+      continue;
+    }
     if (key != "url" && key != "token" && key != "tokenHeader") {
-      return bad("unknown setting \"" + key + "\" (known: url, token, tokenHeader)");
+      return bad("unknown setting \"" + key + "\" (known: url, token, tokenHeader, maxBatch)");
     }
     if (!value.is_string()) return bad("\"" + key + "\" must be a string");
   }
   endpoint.url = j.value("url", "");
   endpoint.token = j.value("token", "");
   endpoint.tokenHeader = j.value("tokenHeader", endpoint.tokenHeader);
+  line = lineOf(all.find("\"url\""));
   if (!endpoint.url.empty() && !endpoint.url.starts_with("http://") && !endpoint.url.starts_with("https://")) {
     return bad("\"url\" must start with http:// or https://, not \"" + ShownUrl(endpoint.url) + "\"");
   }
@@ -260,8 +280,29 @@ AnalyticsSender::Outcome AnalyticsSender::PostOldest(double deadline) {
 
   if (rc == CURLE_ABORTED_BY_CALLBACK) return Outcome::Aborted;
   if (rc != CURLE_OK) {
-    std::string what = curl_easy_strerror(rc);
-    if (rc == CURLE_OPERATION_TIMEDOUT) what = "no answer within " + std::to_string(timeoutMs / 1000.0).substr(0, 4) + " s";
+    const std::string curlSays = curl_easy_strerror(rc);
+    std::string what = curlSays;
+    switch (rc) {
+      case CURLE_OPERATION_TIMEDOUT:
+        what = "no answer within " + std::to_string(timeoutMs / 1000.0).substr(0, 4) + " s";
+        break;
+      case CURLE_COULDNT_CONNECT:
+      case CURLE_COULDNT_RESOLVE_HOST:
+        what = "no server answers there (" + curlSays + ")";
+        break;
+      case CURLE_RECV_ERROR:
+      case CURLE_SEND_ERROR:
+      case CURLE_GOT_NOTHING:
+      case CURLE_PARTIAL_FILE:
+        what = "the connection broke before an answer (" + curlSays + ")";
+        break;
+      case CURLE_UNSUPPORTED_PROTOCOL:
+      case CURLE_WEIRD_SERVER_REPLY:
+        what = "the answer is not HTTP (" + curlSays + ")";
+        break;
+      default:
+        break;
+    }
     Failed("curl " + std::to_string(int(rc)), what, events.size());
     return Outcome::Failed;
   }

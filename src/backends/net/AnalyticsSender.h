@@ -30,7 +30,8 @@ struct AnalyticsEndpoint {
   bool gzip = true;          ///< the server takes `Content-Encoding: gzip` bodies
 };
 
-/// Reads the endpoint from `path` (a JSON object: "url", "token", optional "tokenHeader");
+/// Reads the endpoint from `path` (a JSON object: "url", "token", optional "tokenHeader" and
+/// "maxBatch", 1 to 100);
 /// a missing file is no endpoint. A file that is not such an object logs one line naming it and
 /// sends nothing.
 AnalyticsEndpoint ReadAnalyticsSettings(const std::string& path);
@@ -84,7 +85,7 @@ class AnalyticsSender {
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  bool woken_ = false;
+  bool woken_ = true;  // a start looks at the outbox at once: events may wait from earlier runs
   bool stopping_ = false;
   double drainUntil_ = 0;  ///< steady seconds; 0 while not stopping
   std::atomic<bool> sharing_{true};
