@@ -168,7 +168,7 @@ TEST_F(AnalyticsDeliveryTest, AStoppedServerAndKilledGamesLoseNothingAndCountNot
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (inserted() != before) ++killsWhilePosting;
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 3000)(rng)));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution(0, 1000)(rng)));
     ::kill(pid, SIGKILL);
     ++kills;
     int status = 0;
