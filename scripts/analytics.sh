@@ -2,8 +2,9 @@
 # The designer's view of the progression events.
 #   scripts/analytics.sh [start]          starts a local analytics server with the events table
 #                                         (data under build/analytics-server), prints its URL
-#   scripts/analytics.sh report [PNG]     prints the funnel per level and draws it as a chart
-#                                         (default docs/figures/analytics-funnel.png)
+#   scripts/analytics.sh report [PNG [N]] prints the funnel per level (levels 1 to N, default all)
+#                                         and draws it as a chart (default
+#                                         docs/figures/analytics-funnel.png)
 #   scripts/analytics.sh stop             stops the server that start started
 #   scripts/analytics.sh serve DIR PORT   runs a server in the foreground on 127.0.0.1:PORT with
 #                                         its data in DIR (the tests use this)
@@ -114,6 +115,8 @@ case "${1:-start}" in
     ;;
   report)
     png="${2:-$root/docs/figures/analytics-funnel.png}"
+    upto="${3:-1000000000}"
+    case "$upto" in ''|*[!0-9]*) echo "analytics.sh report: N must be a whole number, not \"$upto\"" >&2; exit 2 ;; esac
     tsv="$(mktemp)"
     trap 'rm -f "$tsv"' EXIT
     # FINAL: a batch delivered twice counts once. Attempts per completion: starts over completes.
@@ -127,7 +130,7 @@ case "${1:-start}" in
              if(completes = 0, 0, round(starts / completes, 2)) AS attempts_per_completion
       FROM events FINAL
       WHERE match(level, '^Level [0-9]+\$')
-      GROUP BY n ORDER BY n
+      GROUP BY n HAVING n <= $upto ORDER BY n
       FORMAT TabSeparated" >"$tsv"
     printf '%-6s %7s %9s %6s %10s %12s %9s\n' level starts completes fails completion median_score attempts
     awk -F'\t' '{ printf "%-6s %7d %9d %6d %9.1f%% %12s %9.2f\n", $1, $2, $3, $4, 100*$5, $6, $7 }' "$tsv"
@@ -138,7 +141,7 @@ case "${1:-start}" in
     gnuplot <<GP
 set terminal pngcairo size 1200,700 font "DejaVu Sans,13"
 set output "$png"
-set title "Level funnel: completion rate and attempts per completion, from the progression events"
+set title "Level funnel from the progression events ($(query "SELECT uniqExact(install_id) FROM events" | tr -d '\n') installs): completion rate and attempts per completion"
 set xlabel "level"
 set ylabel "completion rate (completes / starts, %)"
 set y2label "attempts per completion (starts / completes)"
@@ -147,7 +150,10 @@ set y2range [0:*]
 set ytics nomirror
 set y2tics
 set grid ytics
-set key top right
+set key outside top center horizontal
+set xrange [0:*]
+set offsets 0.5, 0.5, 0, 0
+set xtics 5
 set style fill solid 0.6 noborder
 set boxwidth 0.7
 plot "$tsv" using 1:(100*\$5) with boxes lc rgb "#3b8fd9" title "completion rate", \
