@@ -221,8 +221,7 @@ int RunGame(const AppOptions& options) {
 
   // The events carry the install's own anonymous id, and go out only while the player lets them.
   auto* outbox = dynamic_cast<SqliteAnalytics*>(analytics.get());
-  if (outbox) outbox->SetInstall(AnalyticsInstallId(*prefs));
-  analytics->SetSharing(SharingUsageData(*prefs));
+  analytics->SetSharing(!prefs->HasKey(kShareUsageDataKey) || prefs->GetInt(kShareUsageDataKey) != 0);
 #ifndef __EMSCRIPTEN__
   AnalyticsEndpoint endpoint = ReadAnalyticsSettings(dataDir + "/analytics.json");
   if (!options.analyticsUrl.empty()) endpoint.url = options.analyticsUrl;

@@ -47,6 +47,8 @@ SqliteDatabase& Configure(SqliteDatabase& db) {
     db.Exec("ALTER TABLE outbox ADD COLUMN install TEXT NOT NULL DEFAULT ''");
   }
   db.Exec("UPDATE outbox SET event_id = lower(hex(randomblob(16))) WHERE event_id = ''");
+  db.Exec("CREATE TABLE IF NOT EXISTS install(id TEXT NOT NULL)");
+  db.Exec("INSERT INTO install(id) SELECT lower(hex(randomblob(8))) WHERE NOT EXISTS (SELECT 1 FROM install)");
   return db;
 }
 
@@ -89,7 +91,18 @@ SqliteAnalytics::SqliteAnalytics(const std::string& path, std::string build, int
       clear_(db_, "DELETE FROM outbox"),
       build_(std::move(build)),
       session_(NewSessionId()),
+      install_(db_.QueryText("SELECT id FROM install LIMIT 1")),
       maxEvents_(maxEvents < 1 ? 1 : maxEvents) {}
+
+std::string SqliteAnalytics::ReadInstall(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  auto db = SqliteDatabase::OpenForReading(path);
+  sqlite3_stmt* probe = nullptr;
+  const bool has = sqlite3_prepare_v2(db->get(), "SELECT id FROM install", -1, &probe, nullptr) == SQLITE_OK;
+  sqlite3_finalize(probe);
+  return has ? db->QueryText("SELECT id FROM install LIMIT 1") : std::string();
+}
 
 std::unique_ptr<SqliteAnalytics> SqliteAnalytics::Open(const std::string& path, std::string build,
                                                        int maxEvents) {
@@ -153,6 +166,14 @@ void SqliteAnalytics::SetSharing(bool on) {
   SqliteStatement::Use use(clear_);
   if (sqlite3_step(use.get()) != SQLITE_DONE) {
     Log::Write("analytics: cannot empty the outbox \"" + db_.path() + "\": " + db_.ErrorMessage());
+    return;
+  }
+  try {
+    const std::string fresh = RandomHex(8);
+    db_.Exec(("UPDATE install SET id = '" + fresh + "'").c_str());
+    install_ = fresh;
+  } catch (const StorageError& e) {
+    Log::Write(std::string("analytics: cannot draw a new install id: ") + e.what());
   }
 }
 

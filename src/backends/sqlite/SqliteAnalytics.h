@@ -41,8 +41,15 @@ class SqliteAnalytics : public Analytics {
 
   /// Off empties the outbox and records nothing until it is on again.
   void SetSharing(bool on) override;
-  /// The install id stamped on the events from now on.
+  /// The install id stamped on the events from now on (the stored one unless told otherwise).
   void SetInstall(std::string install) { install_ = std::move(install); }
+  /// The install's anonymous id: 16 hex digits, random, drawn once and kept in this file beside
+  /// the outbox (not among the preferences, which are the player's progress: every tool that
+  /// shows or compares progress would show it). Turning sharing off draws a new one, so that what
+  /// is sent after can't be tied to what was sent before.
+  const std::string& install() const { return install_; }
+  /// The install id kept in the outbox at `path` ("" when none); reads without writing.
+  static std::string ReadInstall(const std::string& path);
   /// Called on the game's thread after each event is stored and after each SetSharing, with the
   /// choice in force (the sender's wake-up).
   void OnChange(std::function<void(bool sharing)> f) { onChange_ = std::move(f); }

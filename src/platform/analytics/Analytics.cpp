@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <random>
 
-#include "platform/storage/Prefs.h"
 
 namespace bd {
 
@@ -27,25 +26,6 @@ std::string RandomHex(int bytes) {
     out.append(buf, size_t(std::min(4, bytes - i)) * 2);
   }
   return out;
-}
-
-std::string AnalyticsInstallId(Prefs& prefs) {
-  constexpr std::string_view hi = "AnalyticsInstallHi", lo = "AnalyticsInstallLo";
-  if (!prefs.HasKey(hi) || !prefs.HasKey(lo)) {
-    std::random_device rd;
-    // Both halves in one commit, so a kill between them cannot leave half an id.
-    prefs.Begin();
-    prefs.SetInt(hi, int(uint32_t(rd())));
-    prefs.SetInt(lo, int(uint32_t(rd())));
-    prefs.Commit();
-  }
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%08x%08x", unsigned(uint32_t(prefs.GetInt(hi))), unsigned(uint32_t(prefs.GetInt(lo))));
-  return buf;
-}
-
-bool SharingUsageData(Prefs& prefs) {
-  return !prefs.HasKey(kShareUsageDataKey) || prefs.GetInt(kShareUsageDataKey) != 0;
 }
 
 void MemoryAnalytics::SetSharing(bool on) {

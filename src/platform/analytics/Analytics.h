@@ -28,19 +28,9 @@ struct ProgressionEvent {
 /// Off: nothing is recorded or sent and the outbox is emptied.
 inline constexpr std::string_view kShareUsageDataKey = "ShareUsageData";
 
-class Prefs;
-
 /// `bytes` bytes from the system's entropy as lowercase hex (never the game's seeded generator:
 /// a seeded run must not repeat ids).
 std::string RandomHex(int bytes);
-
-/// The install's anonymous analytics id: 16 hex digits, random, drawn once and kept in `prefs`
-/// under "AnalyticsInstallHi"/"AnalyticsInstallLo". Nothing about the device goes into it, and it
-/// is not the level layouts' "InstallSeed" (which a seeded run sets, so it would be shared).
-std::string AnalyticsInstallId(Prefs& prefs);
-
-/// Whether the player lets usage data be shared (kShareUsageDataKey).
-bool SharingUsageData(Prefs& prefs);
 
 /// The analytics client. Sending never fails the caller and never blocks a frame for long: events
 /// go to a local outbox, from which `burrowdash events` exports them.

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "backends/net/LocalAnalyticsServer.h"
+#include "backends/sqlite/SqliteAnalytics.h"
 #include "support/DriverScript.h"
 #include "support/TempDir.h"
 
@@ -59,12 +60,7 @@ int OutboxSize(const Install& install) {
 }
 
 std::string InstallId(const Install& install) {
-  const ProgramRun run = RunBurrowdash("prefs --data-dir " + install.dir.path() + Quiet());
-  const auto j = nlohmann::json::parse(run.out);
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%08x%08x", unsigned(uint32_t(j["AnalyticsInstallHi"].get<int>())),
-                unsigned(uint32_t(j["AnalyticsInstallLo"].get<int>())));
-  return buf;
+  return bd::SqliteAnalytics::ReadInstall(install.dir.File("analytics.db"));
 }
 
 /// What the table holds for one install, counted once per event id (FINAL).
