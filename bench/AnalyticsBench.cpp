@@ -44,8 +44,16 @@ class OkServer {
       for (int c; (c = ::accept(fd_, nullptr, nullptr)) >= 0;) {
         timeval tv{0, 50000};
         ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        // Reads the request whole (headers, then Content-Length bytes) before answering.
         char buf[65536];
-        while (::recv(c, buf, sizeof buf, 0) > 0) {
+        std::string got;
+        for (ssize_t n; (n = ::recv(c, buf, sizeof buf, 0)) > 0;) {
+          got.append(buf, size_t(n));
+          const size_t end = got.find("\r\n\r\n");
+          if (end == std::string::npos) continue;
+          const size_t at = got.find("Content-Length: ");
+          const size_t length = at == std::string::npos ? 0 : std::stoul(got.substr(at + 16));
+          if (got.size() >= end + 4 + length) break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
         const char ok[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -83,8 +91,9 @@ void BM_FrameEventWhileSenderPosts(benchmark::State& state) {
     endpoint.url = server.url();
     AnalyticsSender sender(dir + "/analytics.db", endpoint);
     const bool wakeOnly = state.range(0) == 1;
-    if (!wakeOnly) outbox->OnChange([&](bool on) { sender.SetSharing(on); });
-    sender.Start();
+    const bool withSender = state.range(0) != 2;
+    if (!wakeOnly && withSender) outbox->OnChange([&](bool on) { sender.SetSharing(on); });
+    if (withSender) sender.Start();
     int n = 0;
     for (auto _ : state) {
       if (wakeOnly) {
@@ -100,9 +109,10 @@ void BM_FrameEventWhileSenderPosts(benchmark::State& state) {
   }
   Log::SetQuiet(false);
   std::system(("rm -rf " + dir).c_str());
-  state.SetLabel(state.range(0) == 1 ? "the sender's wake-up alone" : "record + wake, while posting");
+  const char* labels[] = {"record + wake, while posting", "the sender's wake-up alone", "record, no sender"};
+  state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(BM_FrameEventWhileSenderPosts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FrameEventWhileSenderPosts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 std::vector<ProgressionEvent> Batch(std::mt19937_64& rng, const std::string& install, int n) {
   std::vector<ProgressionEvent> events;
@@ -145,7 +155,8 @@ size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 long Post(const std::string& url, const std::string& body, bool gzip) {
   CURL* curl = curl_easy_init();
-  curl_slist* headers = gzip ? curl_slist_append(nullptr, "Content-Encoding: gzip") : nullptr;
+  curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+  if (gzip) headers = curl_slist_append(headers, "Content-Encoding: gzip");
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
@@ -170,7 +181,11 @@ void BM_LoadMillionEvents(benchmark::State& state) {
   }
   const std::string url = env;
   const std::string insert = url + "?query=INSERT%20INTO%20events%20FORMAT%20JSONEachRow";
+  // range(0): events per post. 100 is what a phone sends; 10,000 is what an ingest proxy that
+  // gathers posts for a second would hand the server.
   constexpr int kInstalls = 10000, kPerInstall = 100, kThreads = 8;
+  const int installsPerPost = std::max(1, int(state.range(0)) / kPerInstall);
+  const int postCount = kInstalls / installsPerPost;
   for (auto _ : state) {
     std::atomic<int> next{0}, failed{0};
     std::atomic<int64_t> bytes{0};
@@ -179,10 +194,15 @@ void BM_LoadMillionEvents(benchmark::State& state) {
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
         std::mt19937_64 rng(uint64_t(t) * 7919 + 1);
-        for (int i; (i = next++) < kInstalls;) {
-          char install[17];
-          std::snprintf(install, sizeof install, "%016llx", (unsigned long long)(0x1000000 + i));
-          const std::string body = Gzip(EncodeBatch(Batch(rng, install, kPerInstall), i % 7 ? "desktop" : "web"));
+        for (int p; (p = next++) < postCount;) {
+          std::string json;
+          for (int k = 0; k < installsPerPost; ++k) {
+            const int i = p * installsPerPost + k;
+            char install[17];
+            std::snprintf(install, sizeof install, "%016llx", (unsigned long long)(0x1000000 + i));
+            json += EncodeBatch(Batch(rng, install, kPerInstall), i % 7 ? "desktop" : "web");
+          }
+          const std::string body = Gzip(json);
           bytes += int64_t(body.size());
           if (Post(insert, body, true) != 200) ++failed;
         }
@@ -202,10 +222,28 @@ void BM_LoadMillionEvents(benchmark::State& state) {
     state.counters["wire_MB"] = double(bytes) / 1e6;
     state.counters["funnel_query_ms"] = query * 1000;
     state.counters["failed_posts"] = double(failed.load());
+    state.counters["rows"] = std::atof(
+        [&] {
+          std::string out;
+          CURL* c = curl_easy_init();
+          const std::string q = "SELECT count() FROM events FINAL";
+          curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+          curl_easy_setopt(c, CURLOPT_POSTFIELDS, q.c_str());
+          curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char* d, size_t a, size_t b, void* o) {
+            static_cast<std::string*>(o)->append(d, a * b);
+            return a * b;
+          });
+          curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
+          curl_easy_perform(c);
+          curl_easy_cleanup(c);
+          return out;
+        }().c_str());
+    // The next run starts from an empty table.
+    Post(url, "TRUNCATE TABLE events", false);
     if (qs != 200) state.SkipWithError("the funnel query failed");
   }
 }
-BENCHMARK(BM_LoadMillionEvents)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_LoadMillionEvents)->Arg(100)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace bd

@@ -214,14 +214,15 @@ void AnalyticsSender::Failed(const std::string& kind, const std::string& detail,
 
 AnalyticsSender::Outcome AnalyticsSender::PostOldest(double deadline) {
   std::vector<SqliteOutbox::Entry> entries;
-  std::unique_ptr<SqliteOutbox> outbox;
   try {
-    outbox = std::make_unique<SqliteOutbox>(outboxPath_);
-    entries = outbox->Oldest(batch_);
+    if (!outbox_) outbox_ = std::make_unique<SqliteOutbox>(outboxPath_);
+    entries = outbox_->Oldest(batch_);
   } catch (const std::exception& e) {
+    outbox_.reset();  // opened afresh on the next try
     Failed("outbox", std::string("the outbox cannot be read: ") + e.what(), 0);
     return Outcome::Failed;
   }
+  SqliteOutbox* outbox = outbox_.get();
   if (entries.empty()) return Outcome::Aborted;  // nothing to do: the caller waits
   std::vector<ProgressionEvent> events;
   events.reserve(entries.size());
@@ -242,6 +243,9 @@ AnalyticsSender::Outcome AnalyticsSender::PostOldest(double deadline) {
   }
   curl_slist* headers = nullptr;
   headers = curl_slist_append(headers, "Content-Type: application/x-ndjson");
+  // No "Expect: 100-continue": a batch is a few kilobytes, and a proxy that ignores it would
+  // cost every post a second's wait.
+  headers = curl_slist_append(headers, "Expect:");
   if (gzipped) headers = curl_slist_append(headers, "Content-Encoding: gzip");
   if (!endpoint_.token.empty()) {
     headers = curl_slist_append(headers, (endpoint_.tokenHeader + ": " + endpoint_.token).c_str());

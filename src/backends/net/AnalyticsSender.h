@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -13,6 +14,8 @@
 #include "platform/analytics/Analytics.h"
 
 namespace bd {
+
+class SqliteOutbox;
 
 /// Where and how the progression events are delivered. An empty url sends nothing.
 struct AnalyticsEndpoint {
@@ -94,6 +97,7 @@ class AnalyticsSender {
   std::set<std::string> logged_;  ///< failure kinds already told (thread only)
   int batch_ = 100;
   int failuresInARow_ = 0;
+  std::unique_ptr<SqliteOutbox> outbox_;  ///< the thread's own connection
   std::thread thread_;
 };
 

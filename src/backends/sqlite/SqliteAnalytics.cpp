@@ -223,7 +223,10 @@ std::vector<ProgressionEvent> SqliteAnalytics::ReadAll(const std::string& path) 
 }
 
 SqliteOutbox::SqliteOutbox(const std::string& path) : db_(path, SqliteDatabase::Mode::ReadWriteCreate) {
-  Configure(db_);
+  // The game made (and converted) the outbox before the sender started: no schema work here,
+  // which would take the write lock the game's next event waits for.
+  db_.SetBusyTimeout(10000);
+  db_.QueryText("SELECT count(*) FROM outbox");
 }
 
 std::vector<SqliteOutbox::Entry> SqliteOutbox::Oldest(int limit) {

@@ -88,7 +88,8 @@ class SqliteOutbox {
     int64_t row = 0;
     ProgressionEvent event;
   };
-  /// Opens the outbox at `path`, creating it if needed; throws StorageError naming the path.
+  /// Opens the outbox at `path` (made by SqliteAnalytics); throws StorageError naming the path
+  /// when it is not one.
   explicit SqliteOutbox(const std::string& path);
   /// Up to `limit` of the oldest events. Throws StorageError when the outbox cannot be read.
   std::vector<Entry> Oldest(int limit);
