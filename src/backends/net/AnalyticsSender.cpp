@@ -208,6 +208,10 @@ void AnalyticsSender::Failed(const std::string& kind, const std::string& detail,
   ++failuresInARow_;
   // Once per kind: a server that is down for an hour is one line, not hundreds.
   if (!logged_.insert(kind).second) return;
+  if (count == 0) {
+    Log::Write("analytics: " + detail + "; nothing is sent until it can be read (told once)");
+    return;
+  }
   Log::Write("analytics: cannot deliver " + std::to_string(count) + " events to " + ShownUrl(endpoint_.url) +
              ": " + detail + "; they stay in the outbox and are sent again later (told once)");
 }
