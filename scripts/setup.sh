@@ -5,13 +5,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  libsqlite3-dev libyaml-cpp-dev libcli11-dev nlohmann-json3-dev libfmt-dev
+  libsqlite3-dev libyaml-cpp-dev libcurl4-openssl-dev zlib1g-dev libcli11-dev nlohmann-json3-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libbullet-dev libstb-dev libepoxy-dev libgl-dev libegl-dev libgles-dev libgl1-mesa-dri
   fonts-dejavu-core
   xvfb xauth xdotool libx11-dev
   python3
   clang libclang-rt-dev llvm
+  clickhouse-server clickhouse-client curl gnuplot-nox
 )
 # --web: also what the browser build and its test need (scripts/web.sh, tests/web).
 if [ "${1:-}" = "--web" ]; then

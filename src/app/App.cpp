@@ -18,6 +18,9 @@
 #include "app/Driver.h"
 #include "app/Recording.h"
 #include "app/GameSetup.h"
+#ifndef __EMSCRIPTEN__
+#include "backends/net/AnalyticsSender.h"
+#endif
 #include "backends/sqlite/SqliteAnalytics.h"
 #include "backends/sqlite/SqlitePrefs.h"
 #include "backends/sqlite/StoreRecovery.h"
@@ -91,6 +94,8 @@ int PrintEvents(const std::string& dataDirArg) {
     j["status"] = ToString(e.status);
     j["progression"] = e.progression;
     if (e.score) j["score"] = *e.score;
+    j["id"] = e.id;
+    j["install"] = e.install;
     std::cout << j.dump() << '\n';
   }
   return 0;
@@ -139,6 +144,15 @@ struct RunningGame {
   std::string dataDir;
   std::unique_ptr<Display> display;  // outlives the engine, whose systems draw through it
   std::unique_ptr<Engine> engine;
+#ifndef __EMSCRIPTEN__
+  std::unique_ptr<AnalyticsSender> sender;
+  // A quit hands the last events over while the server takes them, but never holds up the
+  // exit for long: what is left goes with the next start.
+  static constexpr double kQuitDrainSeconds = 2;
+  ~RunningGame() {
+    if (sender) sender->Stop(kQuitDrainSeconds);
+  }
+#endif
 };
 
 }  // namespace
@@ -206,6 +220,21 @@ int RunGame(const AppOptions& options) {
   // A seeded run is a fresh install of that seed: the same levels get the same layouts (and a
   // recording keeps the seed among the progress it stores).
   if (options.seed) prefs->SetInt(game::LevelPlan::kInstallSeedKey, game::LevelPlan::InstallSeedFrom(*options.seed));
+
+  // The events carry the install's own anonymous id, and go out only while the player lets them.
+  auto* outbox = dynamic_cast<SqliteAnalytics*>(analytics.get());
+  analytics->SetSharing(!prefs->HasKey(kShareUsageDataKey) || prefs->GetInt(kShareUsageDataKey) != 0);
+#ifndef __EMSCRIPTEN__
+  AnalyticsEndpoint endpoint = ReadAnalyticsSettings(dataDir + "/analytics.json");
+  if (!options.analyticsUrl.empty()) endpoint.url = options.analyticsUrl;
+  if (outbox && !endpoint.url.empty()) {
+    game->sender = std::make_unique<AnalyticsSender>(SqliteOutbox::At(outbox->path()), endpoint);
+    AnalyticsSender* sender = game->sender.get();
+    outbox->OnChange([sender](bool sharing) { sender->SetSharing(sharing); });
+    sender->SetSharing(analytics->sharing());
+    sender->Start();
+  }
+#endif
 
   std::unique_ptr<Display>& display = game->display;
   if (!options.headless || !options.screenshot.empty()) {
@@ -379,6 +408,14 @@ int Main(int argc, char** argv) {
   app.add_option("--step-time", options.stepTime, "Physics step length in seconds (default 0.02)")
       ->check(tickTime("0.02"));
 
+  app.add_option("--analytics-url", options.analyticsUrl,
+                 "Deliver the progression events to this analytics server (default: analytics.json "
+                 "in the data directory; none: nothing is sent)")
+      ->check([](const std::string& text) {
+        return text.starts_with("http://") || text.starts_with("https://")
+                   ? std::string()
+                   : "must start with http:// or https://, not \"" + text + "\"";
+      });
   std::string toolDataDir;
   CLI::App* prefsCmd = app.add_subcommand("prefs", "Print the preference store as one JSON object");
   prefsCmd->add_option("--data-dir", toolDataDir, "Where the player's progress is kept");

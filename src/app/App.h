@@ -40,6 +40,8 @@ struct AppOptions {
   /// rounded to the engine's 1/3000 s ticks.
   double frameTime = 0;
   double stepTime = 0;
+  /// Where the progression events are delivered; overrides analytics.json in the data directory.
+  std::string analyticsUrl;
 };
 
 /// Reads "WxH" (for example 1080x1920); false unless both are whole numbers from 16 to 8192.

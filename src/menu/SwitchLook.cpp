@@ -1,5 +1,6 @@
 #include "menu/SwitchLook.h"
 
+#include "platform/analytics/Analytics.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -27,8 +28,10 @@ const bd::ClassInfo& SwitchLook::Info() {
 
 void SwitchLook::Started() {
   // A misspelt key would read as "on" for ever: say so once.
-  if (key != bd::FeelSettings::kSound && key != bd::FeelSettings::kMusic && key != bd::FeelSettings::kHaptics) {
-    bd::Log::Write("SwitchLook on " + object().Path() + ": no setting \"" + key + "\" (Sound, Music, Haptics)");
+  if (key != bd::FeelSettings::kSound && key != bd::FeelSettings::kMusic && key != bd::FeelSettings::kHaptics &&
+      key != bd::kShareUsageDataKey) {
+    bd::Log::Write("SwitchLook on " + object().Path() + ": no setting \"" + key +
+                   "\" (Sound, Music, Haptics, ShareUsageData)");
   }
   Frame();
 }

@@ -12,7 +12,7 @@ namespace game {
 /// button on its object is `onColor` or `offColor` (darker while pressed), its `track` image
 /// `trackOn` or `trackOff`, the `knob` sits `knobTravel` canvas units right of the track's
 /// centre when on and as far left when off, and `offMark` (a cross on the knob) shows only when
-/// off. The state is the player's choice stored under `key` ("Sound", "Music", "Haptics"; absent:
+/// off. The state is the player's choice stored under `key` ("Sound", "Music", "Haptics", "ShareUsageData"; absent:
 /// on), read every frame, so whatever toggles it (the button, a reload) shows at once.
 class SwitchLook : public bd::Behaviour {
   BD_COMPONENT(SwitchLook)

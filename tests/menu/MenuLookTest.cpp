@@ -154,7 +154,8 @@ TEST(MenuLookTest, ARefusedKickShakesAndSaysWhatIsMissing) {
 }
 
 TEST(MenuLookTest, EachSwitchShowsItsStateByColourAndKnob) {
-  for (const char* which : {"Sound", "Music", "Haptics"}) {
+  for (auto [which, key] : {std::pair{"Sound", "Sound"}, {"Music", "Music"}, {"Haptics", "Haptics"},
+                            {"Usage", "ShareUsageData"}}) {
     SCOPED_TRACE(which);
     bdtest::SceneTestContext s;
     s.LoadLevel();
@@ -176,7 +177,7 @@ TEST(MenuLookTest, EachSwitchShowsItsStateByColourAndKnob) {
     EXPECT_FALSE(on.cross);
     s.Call(at, "Tap");
     s.Frames(1);
-    EXPECT_EQ(s.prefs.GetInt(which), 0);
+    EXPECT_EQ(s.prefs.GetInt(key), 0);
     const auto off = look();
     EXPECT_LT(off.knobX, off.trackX);
     EXPECT_TRUE(off.cross);
@@ -316,7 +317,7 @@ TEST(MenuLookTest, MistakesInTheLooksAreToldByName) {
   };
   const Case cases[] = {
       {"a misspelt setting", "- SwitchLook: {key: Sond}",
-       "SwitchLook on Thing: no setting \"Sond\" (Sound, Music, Haptics)"},
+       "SwitchLook on Thing: no setting \"Sond\" (Sound, Music, Haptics, ShareUsageData)"},
       {"a body without a renderer", "- SkinContrast: {against: Thing, parts: [Part], colors: [[230, 50, 50]]}",
        "SkinContrast on Thing: \"against\" has no renderer to read the body's colour from"},
       {"a part without a renderer", "- SkinContrast: {against: Part, parts: [Thing], colors: [[230, 50, 50]]}",

@@ -15,6 +15,11 @@ namespace bd {
 
 namespace {
 
+std::string ColumnText(sqlite3_stmt* stmt, int col) {
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+  return t ? std::string(t, size_t(sqlite3_column_bytes(stmt, col))) : std::string();
+}
+
 SqliteDatabase& Configure(SqliteDatabase& db) {
   db.SetBusyTimeout(3000);
   // WAL with NORMAL syncs only at checkpoints: an insert costs no fsync, and a killed process
@@ -25,7 +30,25 @@ SqliteDatabase& Configure(SqliteDatabase& db) {
   db.Exec(
       "CREATE TABLE IF NOT EXISTS outbox("
       "id INTEGER PRIMARY KEY AUTOINCREMENT, time REAL NOT NULL, session TEXT NOT NULL, "
-      "build TEXT NOT NULL, status TEXT NOT NULL, progression TEXT NOT NULL, score INTEGER NULL)");
+      "build TEXT NOT NULL, status TEXT NOT NULL, progression TEXT NOT NULL, score INTEGER NULL, "
+      "event_id TEXT NOT NULL DEFAULT '', install TEXT NOT NULL DEFAULT '')");
+  // An outbox from before events had ids: the waiting ones get theirs now, once, so that they
+  // too count once however often they are delivered.
+  bool hasId = false;
+  {
+    SqliteStatement columns(db, "PRAGMA table_info(outbox)");
+    SqliteStatement::Use use(columns);
+    while (sqlite3_step(use.get()) == SQLITE_ROW) {
+      if (ColumnText(use.get(), 1) == "event_id") hasId = true;
+    }
+  }
+  if (!hasId) {
+    db.Exec("ALTER TABLE outbox ADD COLUMN event_id TEXT NOT NULL DEFAULT ''");
+    db.Exec("ALTER TABLE outbox ADD COLUMN install TEXT NOT NULL DEFAULT ''");
+  }
+  db.Exec("UPDATE outbox SET event_id = lower(hex(randomblob(16))) WHERE event_id = ''");
+  db.Exec("CREATE TABLE IF NOT EXISTS install(id TEXT NOT NULL)");
+  db.Exec("INSERT INTO install(id) SELECT lower(hex(randomblob(8))) WHERE NOT EXISTS (SELECT 1 FROM install)");
   return db;
 }
 
@@ -50,11 +73,6 @@ std::optional<ProgressionStatus> ParseStatus(std::string_view s) {
   return std::nullopt;
 }
 
-std::string ColumnText(sqlite3_stmt* stmt, int col) {
-  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-  return t ? std::string(t, size_t(sqlite3_column_bytes(stmt, col))) : std::string();
-}
-
 void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
   sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
@@ -65,14 +83,26 @@ SqliteAnalytics::SqliteAnalytics(const std::string& path, std::string build, int
     : db_(path, SqliteDatabase::Mode::ReadWriteCreate),
       begin_(Configure(db_), "BEGIN IMMEDIATE"),
       insert_(db_,
-              "INSERT INTO outbox(time, session, build, status, progression, score) "
-              "VALUES(?1, ?2, ?3, ?4, ?5, ?6)"),
+              "INSERT INTO outbox(time, session, build, status, progression, score, event_id, install) "
+              "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
       trim_(db_, "DELETE FROM outbox WHERE id <= ?1"),
       commit_(db_, "COMMIT"),
       rollback_(db_, "ROLLBACK"),
+      clear_(db_, "DELETE FROM outbox"),
       build_(std::move(build)),
       session_(NewSessionId()),
+      install_(db_.QueryText("SELECT id FROM install LIMIT 1")),
       maxEvents_(maxEvents < 1 ? 1 : maxEvents) {}
+
+std::string SqliteAnalytics::ReadInstall(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  auto db = SqliteDatabase::OpenForReading(path);
+  sqlite3_stmt* probe = nullptr;
+  const bool has = sqlite3_prepare_v2(db->get(), "SELECT id FROM install", -1, &probe, nullptr) == SQLITE_OK;
+  sqlite3_finalize(probe);
+  return has ? db->QueryText("SELECT id FROM install LIMIT 1") : std::string();
+}
 
 std::unique_ptr<SqliteAnalytics> SqliteAnalytics::Open(const std::string& path, std::string build,
                                                        int maxEvents) {
@@ -81,6 +111,7 @@ std::unique_ptr<SqliteAnalytics> SqliteAnalytics::Open(const std::string& path, 
 
 void SqliteAnalytics::Progression(ProgressionStatus status, std::string_view progression,
                                   std::optional<int> score) {
+  if (!sharing_) return;
   auto step = [](SqliteStatement& s) {
     SqliteStatement::Use use(s);
     return sqlite3_step(use.get()) == SQLITE_DONE;
@@ -101,6 +132,9 @@ void SqliteAnalytics::Progression(ProgressionStatus status, std::string_view pro
     } else {
       sqlite3_bind_null(use.get(), 6);
     }
+    const std::string id = RandomHex(16);
+    BindText(use.get(), 7, id);
+    BindText(use.get(), 8, install_);
     ok = sqlite3_step(use.get()) == SQLITE_DONE;
   }
   if (ok) {
@@ -119,6 +153,27 @@ void SqliteAnalytics::Progression(ProgressionStatus status, std::string_view pro
     if (!sqlite3_get_autocommit(db_.get())) step(rollback_);
     Log::Write("analytics: cannot record \"" + std::string(progression) + "\" in \"" + db_.path() +
                "\": " + why);
+    return;
+  }
+  if (onChange_) onChange_(true);
+}
+
+void SqliteAnalytics::SetSharing(bool on) {
+  sharing_ = on;
+  // The sender first, so that it drops a post in flight before the outbox is emptied under it.
+  if (onChange_) onChange_(on);
+  if (on) return;
+  SqliteStatement::Use use(clear_);
+  if (sqlite3_step(use.get()) != SQLITE_DONE) {
+    Log::Write("analytics: cannot empty the outbox \"" + db_.path() + "\": " + db_.ErrorMessage());
+    return;
+  }
+  try {
+    const std::string fresh = RandomHex(8);
+    db_.Exec(("UPDATE install SET id = '" + fresh + "'").c_str());
+    install_ = fresh;
+  } catch (const StorageError& e) {
+    Log::Write(std::string("analytics: cannot draw a new install id: ") + e.what());
   }
 }
 
@@ -134,8 +189,15 @@ std::vector<ProgressionEvent> SqliteAnalytics::ReadAll(const std::string& path) 
   const bool isOutbox = sqlite3_prepare_v2(db.get(), "SELECT id FROM outbox", -1, &probe, nullptr) == SQLITE_OK;
   sqlite3_finalize(probe);
   if (!isOutbox) throw SqliteError("\"" + path + "\" is not an analytics outbox: " + db.ErrorMessage(), SQLITE_NOTADB);
-  SqliteStatement select(
-      db, "SELECT time, session, build, status, progression, score FROM outbox ORDER BY id");
+  // An outbox of an older build has no ids yet (the game's next start gives them): shown empty.
+  sqlite3_stmt* probeIds = nullptr;
+  const bool hasIds =
+      sqlite3_prepare_v2(db.get(), "SELECT event_id, install FROM outbox", -1, &probeIds, nullptr) == SQLITE_OK;
+  sqlite3_finalize(probeIds);
+  SqliteStatement select(db, hasIds ? "SELECT time, session, build, status, progression, score, event_id, install "
+                                      "FROM outbox ORDER BY id"
+                                    : "SELECT time, session, build, status, progression, score, '', '' "
+                                      "FROM outbox ORDER BY id");
   std::vector<ProgressionEvent> events;
   SqliteStatement::Use use(select);
   int rc;
@@ -152,10 +214,63 @@ std::vector<ProgressionEvent> SqliteAnalytics::ReadAll(const std::string& path) 
     e.status = *status;
     e.progression = ColumnText(s, 4);
     if (sqlite3_column_type(s, 5) != SQLITE_NULL) e.score = sqlite3_column_int(s, 5);
+    e.id = ColumnText(s, 6);
+    e.install = ColumnText(s, 7);
     events.push_back(std::move(e));
   }
   if (rc != SQLITE_DONE) db.Fail("cannot read events from");
   return events;
+}
+
+SqliteOutbox::SqliteOutbox(const std::string& path) : db_(path, SqliteDatabase::Mode::ReadWriteCreate) {
+  // The game made (and converted) the outbox before the sender started: no schema work here,
+  // which would take the write lock the game's next event waits for.
+  db_.SetBusyTimeout(10000);
+  db_.QueryText("SELECT count(*) FROM outbox");
+}
+
+OpenAnalyticsOutbox SqliteOutbox::At(std::string path) {
+  return [path = std::move(path)]() -> std::unique_ptr<AnalyticsOutbox> { return std::make_unique<SqliteOutbox>(path); };
+}
+
+std::vector<SqliteOutbox::Entry> SqliteOutbox::Oldest(int limit) {
+  SqliteStatement select(db_,
+                         "SELECT id, time, session, build, status, progression, score, event_id, install "
+                         "FROM outbox ORDER BY id LIMIT ?1");
+  SqliteStatement::Use use(select);
+  sqlite3_bind_int(use.get(), 1, limit);
+  std::vector<Entry> out;
+  int rc;
+  while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
+    sqlite3_stmt* s = use.get();
+    Entry en;
+    en.row = sqlite3_column_int64(s, 0);
+    ProgressionEvent& e = en.event;
+    e.time = sqlite3_column_double(s, 1);
+    e.session = ColumnText(s, 2);
+    e.build = ColumnText(s, 3);
+    // A status this build does not know is sent as it is not: the row still goes (removed with
+    // its batch) so that it cannot block the outbox.
+    e.status = ParseStatus(ColumnText(s, 4)).value_or(ProgressionStatus::Start);
+    e.progression = ColumnText(s, 5);
+    if (sqlite3_column_type(s, 6) != SQLITE_NULL) e.score = sqlite3_column_int(s, 6);
+    e.id = ColumnText(s, 7);
+    e.install = ColumnText(s, 8);
+    out.push_back(std::move(en));
+  }
+  if (rc != SQLITE_DONE) db_.Fail("cannot read events from");
+  return out;
+}
+
+void SqliteOutbox::RemoveThrough(int64_t row) {
+  SqliteStatement remove(db_, "DELETE FROM outbox WHERE id <= ?1");
+  SqliteStatement::Use use(remove);
+  sqlite3_bind_int64(use.get(), 1, row);
+  if (sqlite3_step(use.get()) != SQLITE_DONE) db_.Fail("cannot remove delivered events from");
+}
+
+int SqliteOutbox::Count() {
+  return std::stoi(db_.QueryText("SELECT count(*) FROM outbox"));
 }
 
 }  // namespace bd

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,8 @@ namespace bd {
 /// export. Commits do not wait for the disk (a frame must not stall on a sync); the log still
 /// survives a killed process. The outbox is bounded: past `maxEvents` rows the oldest go.
 /// Progression never throws: a failure logs one line and the event is dropped.
+/// Each event gets a random id and the install's id as it enters the outbox, so a delivery that is
+/// repeated (the game killed between the server's answer and the removal) still counts once.
 class SqliteAnalytics : public Analytics {
  public:
   static constexpr int kMaxEvents = 10000;
@@ -35,6 +39,22 @@ class SqliteAnalytics : public Analytics {
   void Progression(ProgressionStatus status, std::string_view progression,
                    std::optional<int> score = std::nullopt) override;
 
+  /// Off empties the outbox and records nothing until it is on again.
+  void SetSharing(bool on) override;
+  /// The install id stamped on the events from now on (the stored one unless told otherwise).
+  void SetInstall(std::string install) { install_ = std::move(install); }
+  /// The install's anonymous id: 16 hex digits, random, drawn once and kept in this file beside
+  /// the outbox (not among the preferences, which are the player's progress: every tool that
+  /// shows or compares progress would show it). Turning sharing off draws a new one, so that what
+  /// is sent after can't be tied to what was sent before.
+  const std::string& install() const { return install_; }
+  /// The install id kept in the outbox at `path` ("" when none); reads without writing.
+  static std::string ReadInstall(const std::string& path);
+  /// Called on the game's thread after each event is stored and after each SetSharing, with the
+  /// choice in force (the sender's wake-up).
+  void OnChange(std::function<void(bool sharing)> f) { onChange_ = std::move(f); }
+  const std::string& path() const { return db_.path(); }
+
   bool initialized() const { return initialized_; }
   /// "ok" when SQLite's integrity check passes.
   std::string IntegrityProblem() { return db_.IntegrityProblem(); }
@@ -51,10 +71,33 @@ class SqliteAnalytics : public Analytics {
   SqliteStatement trim_;
   SqliteStatement commit_;
   SqliteStatement rollback_;
+  SqliteStatement clear_;
   std::string build_;
   std::string session_;
+  std::string install_;
+  std::function<void(bool)> onChange_;
   int maxEvents_;
   bool initialized_ = false;
+};
+
+/// The sender's own connection to an outbox (on its thread; WAL lets the game keep writing):
+/// the oldest events in order, removed only once delivered.
+class SqliteOutbox : public AnalyticsOutbox {
+ public:
+  /// Opens the outbox at `path` (made by SqliteAnalytics); throws StorageError naming the path
+  /// when it is not one.
+  explicit SqliteOutbox(const std::string& path);
+  /// Up to `limit` of the oldest events. Throws StorageError when the outbox cannot be read.
+  std::vector<Entry> Oldest(int limit) override;
+  /// Removes every event up to and including `row` (a delivered batch; newer events stay).
+  void RemoveThrough(int64_t row) override;
+  int Count() override;
+
+  /// What a sender is handed to open the outbox at `path` on its own thread.
+  static OpenAnalyticsOutbox At(std::string path);
+
+ private:
+  SqliteDatabase db_;
 };
 
 }  // namespace bd

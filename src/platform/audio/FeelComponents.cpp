@@ -38,6 +38,7 @@ const ClassInfo& AudioSettings::Info() {
                                     .Op("ToggleSound", &AudioSettings::ToggleSound)
                                     .Op("ToggleMusic", &AudioSettings::ToggleMusic)
                                     .Op("ToggleHaptics", &AudioSettings::ToggleHaptics)
+                                    .Op("ToggleUsageData", &AudioSettings::ToggleUsageData)
                                     .Op("Refresh", &AudioSettings::Refresh)
                                     .Op("Open", &AudioSettings::Open)
                                     .Op("Close", &AudioSettings::Close)
@@ -75,6 +76,11 @@ void AudioSettings::Close() {
 void AudioSettings::ToggleSound() { Toggle(FeelSettings::kSound); }
 void AudioSettings::ToggleMusic() { Toggle(FeelSettings::kMusic); }
 void AudioSettings::ToggleHaptics() { Toggle(FeelSettings::kHaptics); }
+
+void AudioSettings::ToggleUsageData() {
+  Toggle(kShareUsageDataKey);
+  engine().analytics().SetSharing(Get(kShareUsageDataKey));
+}
 
 void AudioSettings::Refresh() {
   auto show = [this](const ObjectRef& label, const char* what, std::string_view key) {

@@ -21,8 +21,10 @@ class Music : public Component {
   bool asking_ = false;
 };
 
-/// The settings panel: switches "Sound", "Music" and "Haptics" and shows each choice on its
-/// label ("SOUND ON" / "SOUND OFF"). Choices are kept in the preference store at once.
+/// The settings panel: switches "Sound", "Music", "Haptics" and "ShareUsageData" and shows each
+/// choice on its label ("SOUND ON" / "SOUND OFF"). Choices are kept in the preference store at
+/// once; the usage-data choice also reaches the analytics client (off: nothing sent, outbox
+/// emptied). Its label is too long for an " ON"/" OFF" ending: its switch alone shows it.
 class AudioSettings : public Component {
   BD_COMPONENT(AudioSettings)
 
@@ -31,6 +33,7 @@ class AudioSettings : public Component {
   void ToggleSound();
   void ToggleMusic();
   void ToggleHaptics();
+  void ToggleUsageData();
   /// Shows or hides `panel`.
   void Open();
   void Close();

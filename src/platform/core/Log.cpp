@@ -1,12 +1,15 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace bd {
 
 namespace {
 
 FILE* g_file = nullptr;
+// The analytics sender writes from its own thread: lines never interleave or race a capture.
+std::recursive_mutex g_mutex;
 bool g_quiet = false;
 
 }  // namespace
@@ -17,6 +20,7 @@ std::vector<std::vector<std::string>*>& Log::Captures() {
 }
 
 void Log::Write(std::string_view line) {
+  std::lock_guard lock(g_mutex);
   for (auto* c : Captures()) c->emplace_back(line);
   if (g_quiet) return;
   FILE* out = g_file ? g_file : stderr;
@@ -26,6 +30,7 @@ void Log::Write(std::string_view line) {
 }
 
 bool Log::ToFile(const std::string& path) {
+  std::lock_guard lock(g_mutex);
   FILE* f = std::fopen(path.c_str(), "a");
   if (!f) return false;
   if (g_file) std::fclose(g_file);
@@ -35,9 +40,13 @@ bool Log::ToFile(const std::string& path) {
 
 void Log::SetQuiet(bool quiet) { g_quiet = quiet; }
 
-LogCapture::LogCapture() { Log::Captures().push_back(&lines_); }
+LogCapture::LogCapture() {
+  std::lock_guard lock(g_mutex);
+  Log::Captures().push_back(&lines_);
+}
 
 LogCapture::~LogCapture() {
+  std::lock_guard lock(g_mutex);
   auto& c = Log::Captures();
   c.erase(std::remove(c.begin(), c.end(), &lines_), c.end());
 }
