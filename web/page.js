@@ -160,6 +160,7 @@
   page.onFirstFrame = function () {
     page.firstFrameMs = performance.now();
     page.running = true;
+    console.debug('burrowdash: first frame after ' + page.firstFrameMs.toFixed(0) + ' ms');
     status.className = 'hidden';
     // Held before the game could hear it (started sideways): held now.
     if (page.held().length) tellGame();

@@ -56,6 +56,7 @@ Module['printErr'] = function (text) { (bdDebug ? console.warn : console.debug)(
   function follow() {
     var ctx = context();
     var running = ctx && ctx.state === 'running';
+    if (ctx) console.debug('burrowdash: sound ' + ctx.state);
     if (running) listen();
     gestures.forEach(function (type) {
       if (running) document.removeEventListener(type, resume, true);
@@ -260,7 +261,31 @@ Module['printErr'] = function (text) { (bdDebug ? console.warn : console.debug)(
     };
   }
 
+  // A store the browser refuses as it commits (a full disk: the transaction aborts) would leave
+  // the file system's sync waiting for ever, and nothing would be stored again: the sync's
+  // transaction ends it either way, stored or refused.
+  function endSyncsWithTheirTransaction() {
+    var reconcile = IDBFS.reconcile;
+    IDBFS.reconcile = function (src, dst, callback) {
+      var db = src.type === 'remote' ? src.db : dst.db;
+      var settled = false;
+      function once(err) { if (!settled) { settled = true; callback(err); } }
+      var open = db.transaction;
+      db.transaction = function () {
+        var t = open.apply(db, arguments);
+        t.addEventListener('abort', function () { once(t.error || new Error('the browser refused the store')); });
+        return t;
+      };
+      try {
+        return reconcile.call(this, src, dst, once);
+      } finally {
+        delete db.transaction;
+      }
+    };
+  }
+
   Module['preRun'] = (Module['preRun'] || []).concat([function () {
+    endSyncsWithTheirTransaction();
     FS.mkdir(dataDir);
     FS.mount(IDBFS, {}, dataDir);
     addRunDependency('burrowdash-data');

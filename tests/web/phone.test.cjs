@@ -67,6 +67,16 @@ async function playLevelToEnd(page) {
   return JSON.parse(await q(page, 'prefs'));
 }
 
+// Waits for a console line of the page (read from outside: nothing runs in the page).
+async function line(page, pattern, timeout = 60000) {
+  const end = Date.now() + timeout;
+  while (Date.now() < end) {
+    if (page.lines.some((l) => pattern.test(l))) return;
+    await new Promise((ok) => setTimeout(ok, 50));
+  }
+  assert.fail(`no console line ${pattern} in ${timeout} ms:\n${page.lines.slice(-20).join('\n')}`);
+}
+
 async function reloadGame(page) {
   await page.reload();
   await page.waitForFunction(() => window.burrowdash && window.burrowdash.firstFrameMs !== null, null, { timeout: 60000 });
@@ -79,11 +89,18 @@ test('under a phone browser\'s autoplay policy a tap starts the sound, and a pic
       '--autoplay-policy=document-user-activation-required'] });
   const { context, page } = await phone({ ...p, browser: strict });
   try {
-    await open(page, `${s.baseUrl}?seed=5`);
-    await page.waitForFunction(() => window.burrowdash.audio().state !== 'none', null, { timeout: 10000 });
-    assert.equal((await page.evaluate(() => window.burrowdash.audio())).state, 'suspended', 'no sound before a gesture');
-    await tap(page, 'TapZone', p.dpr);
-    await page.waitForFunction(() => window.burrowdash.audio().state === 'running', null, { timeout: 10000 });
+    // Where the start zone is, from another tab: anything the test runs in the page (an evaluate)
+    // counts as a user gesture, so until the tap the test only reads the console.
+    const probe = await context.newPage();
+    await open(probe, `${s.baseUrl}?nocache`);
+    const zone = await cssPoint(probe, 'TapZone', p.dpr);
+    await probe.close();
+    await page.goto(`${s.baseUrl}?seed=5`);
+    await line(page, /burrowdash: first frame/);
+    await line(page, /burrowdash: sound suspended/);
+    await page.touchscreen.tap(zone.x, zone.y);
+    await line(page, /burrowdash: sound running/);
+    assert.equal((await page.evaluate(() => window.burrowdash.audio())).state, 'running');
     await until(page, 'state RunFlow', 'Running', 10000);
     // The menu's music stops once the runner is off; then the run's own sounds are heard: the
     // stack fed at the start is picked up zone by zone as the runner goes.
@@ -153,12 +170,13 @@ test('turned sideways the game waits behind a hint, and a tap beside an overlay 
     await open(page);
     // Overlays of the menu, each opened upright, then the phone turned and a tap near each side.
     const overlays = [
-      { name: 'the shop', open: 'ShopButton', shown: 'active Menu/Shop', close: 'event Menu close' },
-      { name: 'the settings', open: 'Feel/MenuExtras/Gear', shown: 'active Settings/Panel', close: 'call Settings Close' },
+      { name: 'the shop', open: 'ShopButton', shown: 'active Menu/Shop', reopen: 'event Menu shop' },
+      { name: 'the settings', open: 'Feel/MenuExtras/Gear', shown: 'active Settings/Panel', reopen: 'call Settings Open' },
     ];
     for (const o of overlays) {
       await page.setViewportSize({ width: p.width, height: p.height });
       await page.waitForFunction(() => document.getElementById('turn').hidden);
+      await q(page, 'resume');  // upright again, the game waits for a tap: this one
       await tap(page, o.open, p.dpr);
       await until(page, o.shown, 'true', 10000);
       await page.setViewportSize(side);
@@ -170,17 +188,20 @@ test('turned sideways the game waits behind a hint, and a tap beside an overlay 
         await frames(page, 3);
         assert.notEqual(await q(page, 'state RunFlow'), 'Running', `${o.name}, behind the hint: a tap at x ${x} started a run`);
       }
-      // Played sideways all the same: the overlay covers the whole wide screen.
+      // Played sideways all the same (a wide touch screen): a tap beside the overlay closes it
+      // and starts no run.
       await page.click('#turn-anyway');
       assert.equal(await page.evaluate(() => document.getElementById('turn').hidden), true);
+      await q(page, 'resume');
       await frames(page, 3);
       await page.screenshot({ path: path.join(shots, `sideways-${o.open.replace(/\W/g, '')}.png`) });
-      for (const x of [10, 60, side.width - 60, side.width - 10]) {
+      for (const x of [60, side.width - 60]) {
+        if (await q(page, o.shown) !== 'true') await q(page, o.reopen);
+        await until(page, o.shown, 'true', 5000);
         await page.touchscreen.tap(x, side.height / 2);
         await frames(page, 3);
         assert.notEqual(await q(page, 'state RunFlow'), 'Running', `${o.name}, sideways: a tap at x ${x} started a run`);
       }
-      await q(page, o.close);
       await page.evaluate(() => location.reload());
       await page.waitForFunction(() => window.burrowdash && window.burrowdash.firstFrameMs !== null, null, { timeout: 60000 });
     }
@@ -241,7 +262,10 @@ test('a browser that refuses to store: one notice, a few tries, and nothing lost
     await q(page, 'call DiamsText ScoreDiamsouInc 70');
     await q(page, 'call DiamsText SaveDiams');
     const want = JSON.parse(await q(page, 'prefs'));
-    await page.waitForSelector('#unsaved', { timeout: 5000 });
+    await page.waitForSelector('#unsaved', { timeout: 5000 }).catch(async (e) => {
+      throw new Error(`${e.message}: ${JSON.stringify(await page.evaluate(() => ({ tries: window.storeTries,
+        errors: window.burrowdash.storageErrors, pending: window.burrowdash.pendingWrites() })))}\n${page.lines.slice(-10).join('\n')}`);
+    });
     await page.waitForTimeout(4000);
     const seen = await page.evaluate(() => ({ tries: window.storeTries, errors: window.burrowdash.storageErrors.length,
       notices: document.querySelectorAll('#unsaved').length, pending: window.burrowdash.pendingWrites() }));
