@@ -193,8 +193,8 @@ Module['printErr'] = function (text) { (bdDebug ? console.warn : console.debug)(
     bdPage.storageErrors.push(why);
     if (failures === 1) {
       console.warn('burrowdash: the browser refused to store the progress (' + why + '); trying again now and then');
-      showNotice('unsaved', 'This browser is not letting Burrowdash save right now. Keep playing: ' +
-          'your progress is kept while the page is open and saved as soon as the browser allows it.');
+      showNotice('unsaved', 'This browser is not letting Burrowdash save right now. Play on: your progress ' +
+          'is saved as soon as it allows. (Tap to hide)', function () { hideNotice('unsaved'); bdPage.storeNow(); });
     }
     var wait = Math.min(30000, 250 * Math.pow(2, failures - 1));
     retry = setTimeout(function () { retry = null; persist(); }, wait);

@@ -211,6 +211,31 @@ test('turned sideways the game waits behind a hint, and a tap beside an overlay 
   }
 });
 
+test('a lost graphics context holds the game; restored, the page starts again from what is stored', async () => {
+  const { context, page } = await phone(p);
+  try {
+    await open(page);
+    await q(page, 'call Level saveLevelPlusUn');  // level 2
+    await stored(page);
+    await page.evaluate(() => {
+      window.lose = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+      window.lose.loseContext();
+    });
+    await page.waitForFunction(() => window.burrowdash.held().includes('graphics'), null, { timeout: 5000 });
+    assert.match(await page.textContent('#status-text'), /graphics were lost/);
+    const held = Number(await q(page, 'framecount'));
+    await page.waitForTimeout(500);
+    assert.equal(Number(await q(page, 'framecount')), held, 'frames ran without graphics');
+    assert.equal(await q(page, 'audio').then((t) => /paused yes/.test(t)), true, 'the game is paused');
+    await Promise.all([page.waitForNavigation(), page.evaluate(() => window.lose.restoreContext())]);
+    await page.waitForFunction(() => window.burrowdash && window.burrowdash.firstFrameMs !== null, null, { timeout: 60000 });
+    assert.equal(await q(page, 'text StartLevelText'), '2');
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('a failed download says so, and its retry loads the game', async () => {
   const failures = [
     { name: '404', answer: (route) => route.fulfill({ status: 404, body: 'not found' }), says: /answered 404/ },
@@ -364,9 +389,14 @@ test('the numbers for the closing note at 390 x 844 (reported, not judged)', asy
       await cdp.send('Network.enable');
       await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: n.latency,
         downloadThroughput: n.downloadThroughput, uploadThroughput: n.uploadThroughput });
+      let sent = '?';
+      page.on('response', (r) => {
+        if (r.url().endsWith('burrowdash.wasm')) sent = r.headers()['content-encoding'] || 'none';
+      });
       await open(page);
       const ms = await page.evaluate(() => window.burrowdash.firstFrameMs);
-      console.log(`web first frame on ${n.name}: ${ms.toFixed(0)} ms after navigation (goal < ${n.goalMs} ms)`);
+      console.log(`web first frame on ${n.name}: ${ms.toFixed(0)} ms after navigation (goal < ${n.goalMs} ms; ` +
+        `the program sent as ${sent})`);
     } finally {
       await context.close();
     }
