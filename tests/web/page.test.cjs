@@ -258,6 +258,11 @@ test('the HUD and the menu lie inside phone viewports', async () => {
       await page.setViewportSize({ width: side.width, height: side.height });
       await page.waitForFunction((want) => window.burrowdash.query('screensize') === want,
         `${Math.round(side.width * p.dpr)} ${Math.round(side.height * p.dpr)}`, { timeout: 10000 });
+      // Turned, a phone shows the hint over the held game; played sideways all the same, the
+      // menu lies on the wide screen.
+      await page.waitForFunction(() => !document.getElementById('turn').hidden, null, { timeout: 5000 });
+      await page.click('#turn-anyway');
+      await q(page, 'resume');
       await frames(page, 3);
       await page.screenshot({ path: path.join(shots, `menu-${side.name}.png`) });
       await checkOnScreen(page, side, 'the turned menu');
