@@ -23,6 +23,9 @@ target_link_options(burrowdash PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-funcs.json
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  # The desktop's scene cache (written beside the scenes) is keyed on the desktop program: the
+  # page's program never reads it, so it stays out of the download.
+  "SHELL:--exclude-file *.bdcache"
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/scenes@/assets/scenes"
   "SHELL:--embed-file ${_embedded_font}@${_font}")
 set_property(TARGET burrowdash APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
