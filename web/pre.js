@@ -315,7 +315,7 @@ Module['printErr'] = function (text) { (bdDebug ? console.warn : console.debug)(
   };
   // A phone may close a hidden tab without a word: what is pending goes now.
   document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'hidden') persist();
+    if (document.visibilityState === 'hidden') bdPage.storeNow();  // a wait for a refusing store too
     // Back to a tab that another one displaced: the player means to play here.
     if (document.visibilityState === 'visible' && displaced) playHere();
   });
