@@ -77,6 +77,17 @@ async function line(page, pattern, timeout = 60000) {
   assert.fail(`no console line ${pattern} in ${timeout} ms:\n${page.lines.slice(-20).join('\n')}`);
 }
 
+// Waits until `check` (run in the page; it may return a promise) holds. (waitForFunction takes
+// a promise for a truthy value.)
+async function eventually(page, check, arg, timeout = 30000) {
+  const end = Date.now() + timeout;
+  while (Date.now() < end) {
+    if (await page.evaluate(check, arg)) return;
+    await new Promise((ok) => setTimeout(ok, 200));
+  }
+  assert.fail(`still not so after ${timeout} ms: ${check}`);
+}
+
 async function reloadGame(page) {
   await page.reload();
   await page.waitForFunction(() => window.burrowdash && window.burrowdash.firstFrameMs !== null, null, { timeout: 60000 });
@@ -323,8 +334,7 @@ test('offline after one visit: a reload plays a level to its end screen and keep
     assert.match(version || '', /^[0-9a-f]{12}$/, 'the page carries its build version');
     // The service worker has this build's files once it is ready.
     await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction((v) => caches.open(`burrowdash-${v}`).then((c) => c.keys()).then((k) => k.length >= 6),
-      version, { timeout: 30000, polling: 200 });
+    await eventually(page, (v) => caches.open(`burrowdash-${v}`).then((c) => c.keys()).then((k) => k.length >= 6), version);
 
     await context.setOffline(true);
     await reloadGame(page);
@@ -336,6 +346,36 @@ test('offline after one visit: a reload plays a level to its end screen and keep
     assert.deepEqual(JSON.parse(await q(page, 'prefs')), prefs);
     assert.deepEqual(page.problems, []);
   } finally {
+    await context.close();
+  }
+});
+
+test('a new build served reaches a player who has the old one', async () => {
+  const { context, page } = await phone(p);
+  try {
+    await open(page);
+    const old = await page.evaluate(() => window.burrowdash.version);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    // The next build: its page and its service worker carry another version.
+    const next = 'f00dfeedbeef';
+    s.hook = (req, res) => {
+      const file = new URL(req.url, 'http://x').pathname.slice(1);
+      if (file !== 'sw.js' && file !== 'page.js') return false;
+      res.writeHead(200, { 'Content-Type': 'text/javascript', 'Cache-Control': 'no-cache' });
+      res.end(fs.readFileSync(path.join(site, file), 'utf8').split(old).join(next));
+      return true;
+    };
+    // The visit after the new build was served plays the old copy while the new worker fetches
+    // its files; once it has taken over, the old copy is gone and the next visit plays the new.
+    await reloadGame(page);
+    assert.equal(await page.evaluate(() => window.burrowdash.version), old);
+    await eventually(page, (v) => Promise.all([caches.keys(), navigator.serviceWorker.getRegistration()])
+      .then(([k, reg]) => k.length === 1 && k[0] === `burrowdash-${v}` && reg.active && reg.active.state === 'activated'), next);
+    await reloadGame(page);
+    assert.equal(await page.evaluate(() => window.burrowdash.version), next);
+    assert.deepEqual(page.problems, []);
+  } finally {
+    s.hook = null;
     await context.close();
   }
 });
