@@ -6,6 +6,12 @@ file(GLOB BD_WEB_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/web/*
 set_property(TARGET burrowdash PROPERTY SOURCES ${BD_WEB_APP_SOURCES})
 target_link_libraries(burrowdash PRIVATE nlohmann_json::nlohmann_json)
 set(_font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+# scripts/web.sh passes the font cut down to the glyphs the game draws; it is read at the same path.
+set(_embedded_font ${_font})
+if(BURROWDASH_WEB_FONT)
+  set(_embedded_font ${BURROWDASH_WEB_FONT})
+  set_property(TARGET burrowdash APPEND PROPERTY LINK_DEPENDS ${BURROWDASH_WEB_FONT})
+endif()
 target_link_options(burrowdash PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
@@ -17,6 +23,9 @@ target_link_options(burrowdash PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-funcs.json
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  # The desktop's scene cache (written beside the scenes) is keyed on the desktop program: the
+  # page's program never reads it, so it stays out of the download.
+  "SHELL:--exclude-file *.bdcache"
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/scenes@/assets/scenes"
-  "SHELL:--embed-file ${_font}@${_font}")
+  "SHELL:--embed-file ${_embedded_font}@${_font}")
 set_property(TARGET burrowdash APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)

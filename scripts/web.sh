@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the browser version of the game into build-web/site/ and, with --serve, serves it on
-# 127.0.0.1 (port 8080 unless --port N).
+# 127.0.0.1 (port 8080 unless --port N), each file brotli- or gzip-compressed as the browser accepts.
 #
 # The toolchain is Debian's emscripten. SDL2, Bullet, yaml-cpp and SQLite are built for WebAssembly
 # once, from Debian's own source packages fetched with a private apt configuration under
@@ -112,10 +112,31 @@ done
 
 [ "${BURROWDASH_WEB_DEPS_ONLY:-0}" = 1 ] && exit 0
 
+# --- the font: the glyphs the game draws ----------------------------------------------------------
+# Every printable ASCII character, and any other character in the scenes' or the program's text;
+# the rest of the font (most of its size) is left out of the download.
+font_src=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+font_dir="$out/font"
+mkdir -p "$font_dir"
+python3 - "$root" >"$font_dir/glyphs.new" <<'PY'
+import pathlib, sys
+root = pathlib.Path(sys.argv[1])
+chars = {chr(c) for c in range(0x20, 0x7f)}
+for pattern in ("assets/scenes/**/*.yaml", "src/**/*.cpp", "src/**/*.h"):
+    for f in root.glob(pattern):
+        chars.update(c for c in f.read_text(encoding="utf-8", errors="ignore") if ord(c) > 0x7f and c.isprintable())
+sys.stdout.write("".join(sorted(chars)))
+PY
+if ! cmp -s "$font_dir/glyphs.new" "$font_dir/glyphs.txt" || [ ! -f "$font_dir/game-font.ttf" ]; then
+  step "subsetting the font to $(python3 -c 'import sys; print(len(open(sys.argv[1], encoding="utf-8").read()))' "$font_dir/glyphs.new") glyphs"
+  pyftsubset "$font_src" --text-file="$font_dir/glyphs.new" --no-hinting --output-file="$font_dir/game-font.ttf"
+  mv "$font_dir/glyphs.new" "$font_dir/glyphs.txt"
+fi
+
 # --- the game ------------------------------------------------------------------------------------
 step "building the game for WebAssembly"
 emcmake cmake -S "$root" -B "$out/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DBURROWDASH_WEB_DEPS="$deps" -DBURROWDASH_WEB_HEADERS="$hdr" \
+  -DBURROWDASH_WEB_DEPS="$deps" -DBURROWDASH_WEB_HEADERS="$hdr" -DBURROWDASH_WEB_FONT="$font_dir/game-font.ttf" \
   -DBURROWDASH_TESTS=OFF -DBURROWDASH_BENCH=OFF -DBURROWDASH_WERROR=ON >/dev/null
 cmake --build "$out/game" -j "$jobs"
 
@@ -124,11 +145,12 @@ rm -rf "$site"
 mkdir -p "$site"
 # The scenes and the font are embedded in the program: the site is these files and nothing else.
 cp "$out/game/burrowdash.js" "$out/game/burrowdash.wasm" "$root/web/index.html" "$root/web/page.js" \
-  "$root/web/page.css" "$site/"
+  "$root/web/page.css" "$root/web/sw.js" "$site/"
 node "$root/web/make-icon.mjs" "$site" "$root/web/manifest.webmanifest"
+# The version stamped into the page and its service worker; the .br and .gz of every file.
+node "$root/web/pack-site.mjs" "$site"
 step "page built in $site"
 
 if [ "$serve" = 1 ]; then
-  step "serving http://127.0.0.1:$port/ (Ctrl-C stops)"
-  exec python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port"
+  exec node "$root/web/serve.cjs" "$site" "$port"
 fi

@@ -16,8 +16,66 @@
 // other tab's progress included, before it writes anything.
 var bdPage = (typeof window !== 'undefined' && window.burrowdash) || {};
 Module['canvas'] = Module['canvas'] || document.getElementById('canvas');
-Module['print'] = function (text) { console.log(text); };
-Module['printErr'] = function (text) { console.warn(text); };
+// The program's lines are for developers: console.debug (hidden by default) unless the address
+// has ?debug, when they are warnings again.
+var bdDebug = typeof location !== 'undefined' && /[?&]debug\b/.test(location.search);
+Module['print'] = function (text) { (bdDebug ? console.log : console.debug)(text); };
+Module['printErr'] = function (text) { (bdDebug ? console.warn : console.debug)(text); };
+
+// Sound: a phone's browser lets a page's audio start only from a user gesture, and a touchstart
+// is not one (its touchend is). The game's audio is resumed on every touchend, pointerup, click
+// and keydown until it runs; whether it runs and how loud it has been are in
+// window.burrowdash.audio() for the page's tests.
+(function () {
+  var heard = { peak: 0, loudBlocks: 0 };
+  var gestures = ['touchend', 'pointerup', 'click', 'keydown'];
+  function context() { return Module['SDL2'] && Module['SDL2'].audioContext; }
+  // The mixer's output, measured as the browser takes it: the loudest sample so far.
+  function listen() {
+    var out = Module['SDL2'] && Module['SDL2'].audio && Module['SDL2'].audio.scriptProcessorNode;
+    if (!out || out.bdHeard || typeof out.onaudioprocess !== 'function') return;
+    var fill = out.onaudioprocess;
+    out.bdHeard = true;
+    out.onaudioprocess = function (e) {
+      fill.call(this, e);
+      var data = e.outputBuffer.getChannelData(0), peak = 0;
+      for (var i = 0; i < data.length; i += 4) { var v = data[i] < 0 ? -data[i] : data[i]; if (v > peak) peak = v; }
+      if (peak > 0.001) heard.loudBlocks++;
+      if (peak > heard.peak) heard.peak = peak;
+    };
+  }
+  function resume() {
+    var ctx = context();
+    listen();
+    if (!ctx || ctx.state === 'running') return;
+    var tried = ctx.resume();
+    if (tried && tried.then) tried.then(listen, function () {});
+  }
+  // Listening while the audio does not run: at the start, and again if the phone suspends it
+  // (a call, another app's sound).
+  function follow() {
+    var ctx = context();
+    var running = ctx && ctx.state === 'running';
+    if (ctx) console.debug('burrowdash: sound ' + ctx.state);
+    if (running) listen();
+    gestures.forEach(function (type) {
+      if (running) document.removeEventListener(type, resume, true);
+      else document.addEventListener(type, resume, true);
+    });
+  }
+  follow();
+  var watch = setInterval(function () {
+    var ctx = context();
+    if (!ctx) return;
+    clearInterval(watch);
+    ctx.addEventListener('statechange', follow);
+    follow();
+  }, 250);
+  bdPage.audio = function () {
+    var ctx = context();
+    return { state: ctx ? ctx.state : 'none', peak: heard.peak, loudBlocks: heard.loudBlocks };
+  };
+})();
 
 (function () {
   var dataDir = '/data';
@@ -29,21 +87,32 @@ Module['printErr'] = function (text) { console.warn(text); };
   var tabId = String(Date.now()) + '-' + String(Math.random()).slice(2);
   var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(writerName) : null;
   bdPage.syncs = 0;
-  bdPage.storageErrors = [];
+  bdPage.storageErrors = [];  // the latest few refusals
+  bdPage.storageFailures = 0; // refusals in a row
   bdPage.writer = function () { return writer; };
 
+  // A notice over the game, along its top edge.
+  function showNotice(id, message, onTap) {
+    if (document.getElementById(id)) return;
+    var note = document.createElement('div');
+    note.id = id;
+    note.className = 'notice';
+    note.setAttribute('role', 'alert');
+    note.textContent = message;
+    if (onTap) {
+      note.addEventListener('click', onTap);
+      note.addEventListener('touchend', function (e) { e.preventDefault(); onTap(); });
+    }
+    document.body.appendChild(note);
+  }
+  function hideNotice(id) {
+    var note = document.getElementById(id);
+    if (note) note.parentNode.removeChild(note);
+  }
   // The notice of a tab that no longer stores, over the game; a tap plays here instead.
   function showDisplaced() {
-    if (document.getElementById('elsewhere')) return;
-    var note = document.createElement('div');
-    note.id = 'elsewhere';
-    note.setAttribute('role', 'alert');
-    note.textContent = 'Burrowdash is open in another tab, so progress made here is not saved. Tap to play here.';
-    note.style.cssText = 'position:fixed;left:0;right:0;top:0;padding:18px 16px;background:#f08a24;color:#fff;' +
-        'font:600 18px/1.35 sans-serif;text-align:center;z-index:10;box-shadow:0 2px 8px rgba(0,0,0,.35)';
-    note.addEventListener('click', playHere);
-    note.addEventListener('touchend', function (e) { e.preventDefault(); playHere(); });
-    document.body.appendChild(note);
+    hideNotice('unsaved');
+    showNotice('elsewhere', 'Burrowdash is open in another tab, so progress made here is not saved. Tap to play here.', playHere);
   }
   // Playing here again starts over from what is stored, the other tab's progress included.
   function playHere() { location.reload(); }
@@ -109,24 +178,54 @@ Module['printErr'] = function (text) { console.warn(text); };
     FS.ftruncate = function () { dirty = true; return ftruncate.apply(this, arguments); };
   }
 
+  // A browser may refuse to store (private mode, a full disk, storage turned off): the files stay
+  // in memory and are stored again after a wait that doubles from a quarter of a second to half a
+  // minute, so that a refusing browser is asked a few times a minute, not every frame. The player
+  // is told once; the notice goes when a store succeeds again.
+  var failures = 0;
+  var retry = null;
+  var kMaxErrorsKept = 20;
+  function refused(err) {
+    var why = String(err && err.message || err);
+    failures++;
+    bdPage.storageFailures = failures;
+    if (bdPage.storageErrors.length >= kMaxErrorsKept) bdPage.storageErrors.shift();
+    bdPage.storageErrors.push(why);
+    if (failures === 1) {
+      console.warn('burrowdash: the browser refused to store the progress (' + why + '); trying again now and then');
+      showNotice('unsaved', 'This browser is not letting Burrowdash save right now. Play on: your progress ' +
+          'is saved as soon as it allows. (Tap to hide)', function () { hideNotice('unsaved'); bdPage.storeNow(); });
+    }
+    var wait = Math.min(30000, 250 * Math.pow(2, failures - 1));
+    retry = setTimeout(function () { retry = null; persist(); }, wait);
+  }
+  function stored() {
+    if (failures) console.warn('burrowdash: the progress is stored again');
+    failures = 0;
+    hideNotice('unsaved');
+    bdPage.syncs++;
+  }
+
   function persist() {
     if (!writer) { dirty = false; return; }  // never the copy of a tab that is not the writer
-    if (inFlight || !dirty) return;
+    if (inFlight || !dirty || retry !== null) return;
     inFlight = true;
     dirty = false;
     FS.syncfs(false, function (err) {
       inFlight = false;
       if (err) {
-        // Kept for the next frame's try; the files themselves are still in memory.
-        bdPage.storageErrors.push(String(err && err.message || err));
-        console.warn('burrowdash: cannot store the progress in the browser (' + (err && err.message || err) + '); trying again');
-        dirty = true;
-      } else {
-        bdPage.syncs++;
+        dirty = true;  // kept for the next try; the files themselves are still in memory
+        refused(err);
+        return;
       }
+      stored();
       if (dirty) setTimeout(persist, 0);
     });
   }
+  bdPage.storeNow = function () {  // after the player's tap on the notice: try at once
+    if (retry !== null) { clearTimeout(retry); retry = null; }
+    persist();
+  };
 
   // Drops the stored records that are not a file or a directory as the file system writes them
   // (another program's, or damaged), each with a line naming it, so that loading the rest cannot
@@ -162,7 +261,31 @@ Module['printErr'] = function (text) { console.warn(text); };
     };
   }
 
+  // A store the browser refuses as it commits (a full disk: the transaction aborts) would leave
+  // the file system's sync waiting for ever, and nothing would be stored again: the sync's
+  // transaction ends it either way, stored or refused.
+  function endSyncsWithTheirTransaction() {
+    var reconcile = IDBFS.reconcile;
+    IDBFS.reconcile = function (src, dst, callback) {
+      var db = src.type === 'remote' ? src.db : dst.db;
+      var settled = false;
+      function once(err) { if (!settled) { settled = true; callback(err); } }
+      var open = db.transaction;
+      db.transaction = function () {
+        var t = open.apply(db, arguments);
+        t.addEventListener('abort', function () { once(t.error || new Error('the browser refused the store')); });
+        return t;
+      };
+      try {
+        return reconcile.call(this, src, dst, once);
+      } finally {
+        delete db.transaction;
+      }
+    };
+  }
+
   Module['preRun'] = (Module['preRun'] || []).concat([function () {
+    endSyncsWithTheirTransaction();
     FS.mkdir(dataDir);
     FS.mount(IDBFS, {}, dataDir);
     addRunDependency('burrowdash-data');
@@ -192,7 +315,7 @@ Module['printErr'] = function (text) { console.warn(text); };
   };
   // A phone may close a hidden tab without a word: what is pending goes now.
   document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'hidden') persist();
+    if (document.visibilityState === 'hidden') bdPage.storeNow();  // a wait for a refusing store too
     // Back to a tab that another one displaced: the player means to play here.
     if (document.visibilityState === 'visible' && displaced) playHere();
   });

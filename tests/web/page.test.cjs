@@ -6,138 +6,15 @@
 //
 //   BURROWDASH_SITE=build-web/site BURROWDASH_BINARY=build/burrowdash node --test tests/web/
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const http = require('node:http');
 const fs = require('node:fs');
 const path = require('node:path');
-const zlib = require('node:zlib');
 const { spawnSync } = require('node:child_process');
 const { chromium } = require('playwright-core');
 
-const root = path.resolve(__dirname, '../..');
-const site = path.resolve(process.env.BURROWDASH_SITE || path.join(root, 'build-web/site'));
-const binary = path.resolve(process.env.BURROWDASH_BINARY || path.join(root, 'build/burrowdash'));
-const shots = path.resolve(process.env.BURROWDASH_SHOTS || path.join(root, 'build-web/test-shots'));
-const chromiumPath = process.env.BURROWDASH_CHROMIUM || '/usr/bin/chromium';
-
-const phones = [
-  { name: '390x844', width: 390, height: 844, dpr: 3 },
-  { name: '412x915', width: 412, height: 915, dpr: 2.6 },
-];
-
-let server, baseUrl, browser;
-
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.css': 'text/css', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
-
-before(async () => {
-  assert.ok(fs.existsSync(path.join(site, 'burrowdash.wasm')), `no page in ${site}: run scripts/web.sh`);
-  fs.mkdirSync(shots, { recursive: true });
-  // Files of the site on 127.0.0.1, nothing else.
-  server = http.createServer((req, res) => {
-    const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, url.endsWith('/') ? url + 'index.html' : url);
-    if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  baseUrl = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({
-    executablePath: chromiumPath,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--enable-precise-memory-info',
-      '--disable-gpu-sandbox'],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-});
-
-// --- helpers -------------------------------------------------------------------------------------
-
-async function phone(p) {
-  const context = await browser.newContext({
-    viewport: { width: p.width, height: p.height }, deviceScaleFactor: p.dpr,
-    isMobile: true, hasTouch: true,
-  });
-  return { context, page: await tab(context) };
-}
-
-// Another tab of the same browser profile (the same stored data), with its problems and lines.
-async function tab(context) {
-  const page = await context.newPage();
-  page.problems = [];
-  page.lines = [];
-  page.on('pageerror', (e) => page.problems.push(String(e)));
-  page.on('console', (m) => page.lines.push(m.text()));
-  return page;
-}
-
-async function open(page, url = baseUrl) {
-  await page.goto(url);
-  await page.waitForFunction(() => window.burrowdash && window.burrowdash.firstFrameMs !== null,
-    null, { timeout: 60000 });
-}
-
-const q = (page, line) => page.evaluate((l) => window.burrowdash.query(l), line);
-
-async function until(page, line, want, timeout = 90000) {
-  const end = Date.now() + timeout;
-  let got;
-  while (Date.now() < end) {
-    got = await q(page, line);
-    if (got === want) return;
-    await page.waitForTimeout(100);
-  }
-  assert.fail(`"${line}" still reads "${got}", not "${want}", after ${timeout} ms`);
-}
-
-async function frames(page, n) {
-  const start = Number(await q(page, 'framecount'));
-  await page.waitForFunction(([s, k]) => Number(window.burrowdash.query('framecount')) >= s + k,
-    [start, n], { polling: 'raf', timeout: 30000 });
-}
-
-async function stored(page) {
-  await page.waitForFunction(() => !window.burrowdash.pendingWrites(), null, { timeout: 30000 });
-}
-
-// The object's screen point in CSS pixels (the game works in device pixels).
-async function cssPoint(page, object, dpr) {
-  const [x, y] = (await q(page, `screenpoint ${object}`)).split(' ').map(Number);
-  assert.ok(Number.isFinite(x) && Number.isFinite(y), `no screen point for ${object}`);
-  return { x: x / dpr, y: y / dpr };
-}
-
-async function tap(page, object, dpr) {
-  const p = await cssPoint(page, object, dpr);
-  await page.touchscreen.tap(p.x, p.y);
-}
-
-function runnerX(text) {
-  return Number(text.split(' ')[0]);
-}
-
-function checkOnScreen(page, p, what) {
-  return q(page, 'ui').then((text) => {
-    const ui = JSON.parse(text);
-    const [w, h] = [Math.round(p.width * p.dpr), Math.round(p.height * p.dpr)];
-    assert.ok(ui.length > 0, `${what}: no screen UI`);
-    for (const e of ui) {
-      const inside = e.left >= -1 && e.top >= -1 && e.right <= w + 1 && e.bottom <= h + 1;
-      assert.ok(inside, `${what} at ${p.name}: ${e.kind} ${e.name} [${e.left}, ${e.top}, ${e.right}, ${e.bottom}] ` +
-        `lies outside the ${w} x ${h} screen`);
-    }
-    return ui;
-  });
-}
+const { s, site, binary, shots, chromiumPath, phones, phone, tab, open, q, until, frames, stored, cssPoint,
+  tap, runnerX, checkOnScreen } = require('./support.cjs');
 
 // --- tests ---------------------------------------------------------------------------------------
 
@@ -198,7 +75,7 @@ test('a tap starts the run, a drag steers as on the desktop, the finish stores l
     // stack fed at the start carries the runner through the obstacles (seed 5; one frame of 1/60 s
     // per animation frame, so that the run does not hang on this machine's frame rate). The next
     // level is stored and kept.
-    await open(page, `${baseUrl}?seed=5`);
+    await open(page, `${s.baseUrl}?seed=5`);
     await q(page, 'clock virtual');
     await tap(page, 'TapZone', p.dpr);
     await until(page, 'state RunFlow', 'Running', 10000);
@@ -381,6 +258,11 @@ test('the HUD and the menu lie inside phone viewports', async () => {
       await page.setViewportSize({ width: side.width, height: side.height });
       await page.waitForFunction((want) => window.burrowdash.query('screensize') === want,
         `${Math.round(side.width * p.dpr)} ${Math.round(side.height * p.dpr)}`, { timeout: 10000 });
+      // Turned, a phone shows the hint over the held game; played sideways all the same, the
+      // menu lies on the wide screen.
+      await page.waitForFunction(() => !document.getElementById('turn').hidden, null, { timeout: 5000 });
+      await page.click('#turn-anyway');
+      await q(page, 'resume');
       await frames(page, 3);
       await page.screenshot({ path: path.join(shots, `menu-${side.name}.png`) });
       await checkOnScreen(page, side, 'the turned menu');
@@ -391,43 +273,11 @@ test('the HUD and the menu lie inside phone viewports', async () => {
   }
 });
 
-test('performance at 390 x 844 (reported, not judged)', async () => {
-  const p = phones[0];
-  const { context, page } = await phone(p);
-  try {
-    const t0 = Date.now();
-    await open(page);
-    const wall = Date.now() - t0;
-    const firstFrame = await page.evaluate(() => window.burrowdash.firstFrameMs);
-    await tap(page, 'TapZone', p.dpr);
-    await until(page, 'state RunFlow', 'Running', 10000);
-    const f0 = Number(await q(page, 'framecount'));
-    const s0 = Date.now();
-    await page.waitForTimeout(5000);
-    const fps = (Number(await q(page, 'framecount')) - f0) / ((Date.now() - s0) / 1000);
-    const mem = await page.evaluate(() => ({ js: performance.memory ? performance.memory.usedJSHeapSize : null,
-      wasm: window.burrowdash.wasmBytes() }));
-    let gz = 0;
-    const parts = {};
-    for (const f of fs.readdirSync(site)) {
-      const n = zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length;
-      parts[f] = n;
-      gz += n;
-    }
-    const mb = (n) => (n / 1048576).toFixed(2);
-    console.log(`web performance: page ${mb(gz)} MB gzip (${Object.entries(parts).map(([f, n]) => `${f} ${(n / 1024).toFixed(0)} KB`).join(', ')}); ` +
-      `first frame ${firstFrame.toFixed(0)} ms after navigation (${wall} ms from a new tab to the first frame seen by the test); ` +
-      `${fps.toFixed(1)} fps running; JS heap ${mem.js === null ? '?' : mb(mem.js)} MB, wasm memory ${mb(mem.wasm)} MB`);
-  } finally {
-    await context.close();
-  }
-});
-
 test('without WebGL 2 the page says so instead of starting', async () => {
   const plain = await chromium.launch({ executablePath: chromiumPath, args: ['--disable-webgl'] });
   try {
     const page = await (await plain.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true })).newPage();
-    await page.goto(baseUrl);
+    await page.goto(s.baseUrl);
     await page.waitForFunction(() => document.getElementById('status').className === 'error', null, { timeout: 20000 });
     assert.match(await page.textContent('#status-text'), /needs WebGL 2/);
     assert.equal(await page.evaluate(() => typeof window.Module), 'undefined', 'the program is not loaded');

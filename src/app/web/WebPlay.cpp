@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "app/App.h"
 #include "app/Driver.h"
 #include "app/GameSetup.h"
+#include "backends/gl/GlRenderSystem.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/text/Label.h"
@@ -25,13 +27,24 @@ namespace {
 
 struct BrowserGame {
   Engine* engine = nullptr;
-  RealClock clock;
   std::ostringstream out;
   std::unique_ptr<Driver> driver;
   std::string reply;
   long frames = 0;
   bool virtualClock = false;  ///< frames of exactly 1/60 s, as headless (for comparing runs)
+  double lastMs = -1;         ///< the browser's clock at the previous animation frame
+  double owedSeconds = 0;     ///< game time the browser's frames have not run yet
 };
+
+// The game steps at the desktop's 60 Hz whatever the display's refresh rate: a swipe then steers
+// as far on a 120 Hz phone as on a 30 Hz one. A frame that comes a little early (the animation
+// frames of a 60 Hz display jitter by a millisecond or two) still runs, and what it ran early is
+// paid back by the next one.
+constexpr double kStep = 1.0 / 60.0;
+constexpr double kEarly = 0.1 * kStep;
+// After a stall (a busy phone, a tab come back) the game catches up a few frames, then lets the
+// rest of the time go: a burst of dozens of frames would be a jump the player cannot steer.
+constexpr int kMaxCatchUp = 4;
 
 BrowserGame& Game() {
   static BrowserGame game;
@@ -88,16 +101,43 @@ void AddPageCommands(Driver& driver) {
   });
 }
 
+/// How many 60 Hz game frames the browser frame at `nowMs` owes.
+int FramesOwed(BrowserGame& g, double nowMs) {
+  if (g.lastMs < 0) {
+    g.lastMs = nowMs;
+    g.owedSeconds = 0;
+    return 1;  // the first frame draws at once
+  }
+  g.owedSeconds += std::max(0.0, nowMs - g.lastMs) / 1000.0;
+  g.lastMs = nowMs;
+  int n = 0;
+  while (g.owedSeconds >= kStep - kEarly && n < kMaxCatchUp) {
+    g.owedSeconds -= kStep;
+    ++n;
+  }
+  if (g.owedSeconds >= kStep) g.owedSeconds = 0;  // late beyond catching up: that time is dropped
+  return n;
+}
+
 void Step(void*) {
   BrowserGame& g = Game();
+  int n = 1;
   if (g.virtualClock) {
     g.engine->RunFrame(g.engine->headlessFrame());
-    g.clock.last = RealClock::Clock::now();
+    g.lastMs = -1;
   } else {
-    PlayFrame(*g.engine, g.clock);
+    n = FramesOwed(g, emscripten_get_now());
+    // Frames caught up are not drawn: the browser shows only the last one, and a phone that is
+    // late already has no time to draw the others.
+    GlRenderSystem* draw = g.engine->FindSystem<GlRenderSystem>();
+    for (int i = 0; i < n; ++i) {
+      if (draw) draw->SetPresentEveryFrame(i == n - 1);
+      g.engine->RunFrame(kStep);
+    }
   }
-  ++g.frames;
-  // The page stores what this frame committed (see web/pre.js) and learns of the first frame.
+  if (n == 0) return;  // sooner than 1/60 s after the last game frame: nothing to run yet
+  g.frames += n;
+  // The page stores what these frames committed (see web/pre.js) and learns of the first frame.
   EM_ASM({ if (Module.afterFrame) Module.afterFrame($0); }, g.frames);
 }
 
@@ -109,12 +149,28 @@ void PlayInBrowser(Engine& engine) {
   g.driver = std::make_unique<Driver>(engine, g.out);
   AddGameCommands(*g.driver);
   AddPageCommands(*g.driver);
-  g.clock = RealClock{};
+  g.lastMs = -1;
   // 0 fps: the browser's animation frames pace the loop.
   emscripten_set_main_loop_arg(Step, nullptr, 0, 1);
 }
 
 }  // namespace bd
+
+/// The page holds the game while it cannot be played (the phone turned sideways, the graphics
+/// lost): with `pause` the game pauses as at a lost focus (and shows "TAP TO RESUME" once it is
+/// back: the player resumes it); with `stopFrames` the browser's frames stop calling it too, as
+/// nothing can be drawn. Either way the time held is not owed.
+extern "C" EMSCRIPTEN_KEEPALIVE void bd_web_hold(int pause, int stopFrames) {
+  bd::BrowserGame& g = bd::Game();
+  if (!g.engine) return;
+  if (pause) g.engine->Pause();
+  if (stopFrames) {
+    emscripten_pause_main_loop();
+  } else {
+    emscripten_resume_main_loop();
+  }
+  g.lastMs = -1;
+}
 
 /// One driver line on the live game (queries such as `position Runner`, `text StartLevelText`,
 /// `state RunFlow`, `prefs`, `ui`): its output, or "error: ..." when the line fails. Commands
