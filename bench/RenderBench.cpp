@@ -12,7 +12,7 @@
 
 #include "app/App.h"
 #include "app/GameSetup.h"
-#include "backends/gl/GlRenderSystem.h"
+#include "backends/gl/GlRenderDevice.h"
 #include "backends/sdl/SdlVideo.h"
 #include "backends/yaml/SceneLoader.h"
 #include "platform/analytics/Analytics.h"
@@ -24,6 +24,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/DrawListBuilder.h"
+#include "platform/ui/RenderSystem.h"
 
 namespace bd {
 namespace {
@@ -93,23 +94,29 @@ void RenderScene(benchmark::State& state, const SceneLoadResult& scene, const st
   MemoryPrefs prefs;
   MemoryAnalytics analytics;
   auto engine = std::make_unique<Engine>(EngineServices{&prefs, &analytics, "/nonexistent"});
-  auto owned = GlRenderSystem::Create(*video, error);
-  if (!owned) {
+  auto device = GlRenderDevice::Create(*video, error);
+  if (!device) {
     state.SkipWithError(error.c_str());
     return;
   }
-  GlRenderSystem& renderer = *owned;
+  GlRenderDevice& gl = *device;
+  auto owned = std::make_unique<RenderSystem>(std::move(device), nullptr);
+  RenderSystem& renderer = *owned;
   renderer.SetPresentEveryFrame(false);
   engine->screen() = video->drawableSize();
   AddGameSystems(*engine);
   engine->AddSystem(std::move(owned));
   engine->LoadScene(scene.desc);
   play(*engine);
-  for (int i = 0; i < 3; ++i) renderer.DrawAndFinish(*engine);  // glyphs baked, buffers warm
+  const auto drawAndFinish = [&] {
+    renderer.Draw(*engine);
+    gl.Finish();
+  };
+  for (int i = 0; i < 3; ++i) drawAndFinish();  // glyphs baked, buffers warm
 
   const double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
-    renderer.DrawAndFinish(*engine);
+    drawAndFinish();
     video->SwapBuffers();
   }
   const double frames = double(state.iterations());

@@ -122,7 +122,7 @@ TEST(LayersTest, APlantedUpwardOrBackendIncludeIsReportedWithItsPlace) {
       {"platform/core/Time.cpp", "#include \"run/move.h\"", true},
       {"run/move.cpp", "#include \"backends/bullet/BulletWorld.h\"", true},
       {"platform/physics/RigidBody.cpp", "  #  include \"backends/bullet/BulletWorld.h\"", true},
-      {"backends/gl/GlRenderSystem.cpp", "#include \"app/App.h\"", true},
+      {"backends/gl/GlRenderDevice.cpp", "#include \"app/App.h\"", true},
       {"platform/ui/Button.cpp", "#include \"platform/render/Camera.h\"", false},
       {"camera/camera.cpp", "#include \"run/move.h\"", false},
       {"app/App.cpp", "#include \"backends/sdl/SdlVideo.h\"", false},

@@ -8,7 +8,7 @@ namespace bd {
 
 /// The shaders of the renderer, written once for GL 3.3 core and GLES 3.0: only the first line
 /// differs (then come the variant's defines). Vertex inputs use fixed locations (see
-/// GlRenderSystem.cpp).
+/// GlRenderDevice.cpp).
 extern const char* const kMeshVertexShader;
 extern const char* const kMeshFragmentShader;
 extern const char* const kUiVertexShader;

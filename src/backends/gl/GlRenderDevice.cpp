@@ -1,4 +1,4 @@
-#include "backends/gl/GlRenderSystem.h"
+#include "backends/gl/GlRenderDevice.h"
 
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
@@ -11,8 +11,7 @@
 #include "backends/sdl/SdlVideo.h"
 #include "platform/core/Log.h"
 #include "platform/render/MeshData.h"
-#include "platform/scene/Engine.h"
-#include "platform/ui/DrawListBuilder.h"
+#include "platform/render/DrawList.h"
 
 namespace bd {
 
@@ -91,7 +90,7 @@ std::vector<uint8_t> PatternTexels(const std::string& name) {
 
 }  // namespace
 
-struct GlRenderSystem::Impl {
+struct GlRenderDevice::Impl {
   SdlVideo& video;
   MeshProgram plain, textured;
   GLuint uiProgram = 0;
@@ -104,8 +103,6 @@ struct GlRenderSystem::Impl {
   GLuint uiVao = 0, uiVbo = 0;
   std::vector<UiVertex> ui;
   std::vector<SdfFont::Quad> quads;
-  DrawListBuilder builder;
-  DrawList list;
 
   explicit Impl(SdlVideo& v) : video(v) {}
   ~Impl() {
@@ -132,7 +129,7 @@ struct GlRenderSystem::Impl {
     }
     return 0;
   }
-  void Draw(Engine& engine, const PoseHistory& poses);
+  void Draw(const DrawList& list);
   void DrawWorld(const DrawList& list);
   void DrawMeshes(const std::vector<MeshDraw>& draws);
   void SetFrameUniforms(const MeshProgram& p, const DrawList& list);
@@ -141,10 +138,10 @@ struct GlRenderSystem::Impl {
   void FlushUi(const Mat4& projection);
 };
 
-GlRenderSystem::GlRenderSystem(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-GlRenderSystem::~GlRenderSystem() = default;
+GlRenderDevice::GlRenderDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlRenderDevice::~GlRenderDevice() = default;
 
-std::unique_ptr<GlRenderSystem> GlRenderSystem::Create(SdlVideo& video, std::string& error) {
+std::unique_ptr<GlRenderDevice> GlRenderDevice::Create(SdlVideo& video, std::string& error) {
   auto impl = std::make_unique<Impl>(video);
   for (auto [program, defines] : {std::pair{&impl->plain, ""}, {&impl->textured, "#define TEXTURED\n"}}) {
     const GLuint p = BuildProgram(kMeshVertexShader, kMeshFragmentShader, video.gles(), error, defines);
@@ -197,10 +194,10 @@ std::unique_ptr<GlRenderSystem> GlRenderSystem::Create(SdlVideo& video, std::str
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, outline)));
   glBindVertexArray(0);
-  return std::unique_ptr<GlRenderSystem>(new GlRenderSystem(std::move(impl)));
+  return std::unique_ptr<GlRenderDevice>(new GlRenderDevice(std::move(impl)));
 }
 
-const GpuMesh& GlRenderSystem::Impl::Mesh(MeshId id) {
+const GpuMesh& GlRenderDevice::Impl::Mesh(MeshId id) {
   GpuMesh& m = meshes[size_t(id)];
   if (m.vao) return m;
   const MeshData data = BuildMesh(MeshName(id));
@@ -226,7 +223,7 @@ const GpuMesh& GlRenderSystem::Impl::Mesh(MeshId id) {
   return m;
 }
 
-void GlRenderSystem::Impl::AddTriangles(const Vec2* points, uint32_t count, Rgba color) {
+void GlRenderDevice::Impl::AddTriangles(const Vec2* points, uint32_t count, Rgba color) {
   UiVertex v{};
   v.u = font ? font->solidU() : 0.5f;
   v.v = font ? font->solidV() : 0.5f;
@@ -239,7 +236,7 @@ void GlRenderSystem::Impl::AddTriangles(const Vec2* points, uint32_t count, Rgba
   }
 }
 
-void GlRenderSystem::Impl::AddText(const TextDraw& text) {
+void GlRenderDevice::Impl::AddText(const TextDraw& text) {
   if (!font) return;
   UiVertex v{};
   ToBytes(text.face, v.face);
@@ -260,7 +257,7 @@ void GlRenderSystem::Impl::AddText(const TextDraw& text) {
   }
 }
 
-void GlRenderSystem::Impl::FlushUi(const Mat4& projection) {
+void GlRenderDevice::Impl::FlushUi(const Mat4& projection) {
   if (ui.empty()) return;
   if (font && font->dirty()) {
     // New glyphs were baked for this batch.
@@ -284,7 +281,7 @@ void GlRenderSystem::Impl::FlushUi(const Mat4& projection) {
   ui.clear();
 }
 
-void GlRenderSystem::Impl::SetFrameUniforms(const MeshProgram& p, const DrawList& l) {
+void GlRenderDevice::Impl::SetFrameUniforms(const MeshProgram& p, const DrawList& l) {
   glUseProgram(p.id);
   glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &l.viewProj.m[0][0]);
   glUniform3f(p.eye, l.eye.x, l.eye.y, l.eye.z);
@@ -294,7 +291,7 @@ void GlRenderSystem::Impl::SetFrameUniforms(const MeshProgram& p, const DrawList
   if (p.texture >= 0) glUniform1i(p.texture, 0);
 }
 
-void GlRenderSystem::Impl::DrawMeshes(const std::vector<MeshDraw>& draws) {
+void GlRenderDevice::Impl::DrawMeshes(const std::vector<MeshDraw>& draws) {
   // Only what changes from one draw to the next is sent.
   const MeshProgram* program = nullptr;
   GLuint vao = 0, texture = 0;
@@ -335,7 +332,7 @@ void GlRenderSystem::Impl::DrawMeshes(const std::vector<MeshDraw>& draws) {
   glBindVertexArray(0);
 }
 
-void GlRenderSystem::Impl::DrawWorld(const DrawList& l) {
+void GlRenderDevice::Impl::DrawWorld(const DrawList& l) {
   SetFrameUniforms(textured, l);
   SetFrameUniforms(plain, l);
   glActiveTexture(GL_TEXTURE0);
@@ -357,9 +354,8 @@ void GlRenderSystem::Impl::DrawWorld(const DrawList& l) {
   glDepthMask(GL_TRUE);
 }
 
-void GlRenderSystem::Impl::Draw(Engine& engine, const PoseHistory& poses) {
-  const Screen screen = video.drawableSize();
-  builder.Build(engine.scene(), poses, engine.stepFraction(), screen, list);
+void GlRenderDevice::Impl::Draw(const DrawList& list) {
+  const Screen screen = list.screen;
   glViewport(0, 0, screen.width, screen.height);
   glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
   glDepthMask(GL_TRUE);
@@ -381,20 +377,13 @@ void GlRenderSystem::Impl::Draw(Engine& engine, const PoseHistory& poses) {
   FlushUi(list.canvasProjection);
 }
 
-void GlRenderSystem::StepPhysics(Engine& engine, float) {
-  poses_.AfterStep(engine.scene(), HasDrawnPose);
-}
+Screen GlRenderDevice::size() const { return impl_->video.drawableSize(); }
 
-void GlRenderSystem::Render(Engine& engine) {
-  if (!presentEveryFrame_) return;
-  impl_->Draw(engine, poses_);
-  impl_->video.SwapBuffers();
-}
+void GlRenderDevice::Draw(const DrawList& list) { impl_->Draw(list); }
 
-void GlRenderSystem::SceneUnloading(Scene&) { poses_.Clear(); }
+void GlRenderDevice::Finish() { glFinish(); }
 
-Pixels GlRenderSystem::Capture(Engine& engine) {
-  impl_->Draw(engine, poses_);
+Pixels GlRenderDevice::Capture() {
   const Screen s = impl_->video.drawableSize();
   Pixels px;
   px.width = s.width;
@@ -414,20 +403,6 @@ Pixels GlRenderSystem::Capture(Engine& engine) {
   }
   for (size_t i = 3; i < px.rgba.size(); i += 4) px.rgba[i] = 255;
   return px;
-}
-
-bool GlRenderSystem::Screenshot(Engine& engine, const std::string& path, std::string& error) {
-  const Pixels px = Capture(engine);
-  if (!WritePng(path, px)) {
-    error = path + ": cannot write the screenshot";
-    return false;
-  }
-  return true;
-}
-
-void GlRenderSystem::DrawAndFinish(Engine& engine) {
-  impl_->Draw(engine, poses_);
-  glFinish();
 }
 
 bool WritePng(const std::string& path, const Pixels& pixels) {
