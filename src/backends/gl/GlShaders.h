@@ -13,6 +13,8 @@ extern const char* const kMeshVertexShader;
 extern const char* const kMeshFragmentShader;
 extern const char* const kUiVertexShader;
 extern const char* const kUiFragmentShader;
+extern const char* const kFringeVertexShader;
+extern const char* const kFringeFragmentShader;
 
 /// Compiles and links a program, with `defines` (lines of `#define NAME`) after the version line;
 /// 0 with `error` holding the driver's log on failure.
