@@ -43,6 +43,8 @@ struct Instance {
   float uvTransform[4];
 };
 constexpr GLuint kFirstInstanceAttribute = 3;
+/// Objects whose bounding sphere is less than this many pixels across in radius get no fringe.
+constexpr float kFringeMinPixels = 6.0f;
 
 /// Draws of one mesh in one state (program, texture, winding), drawn as one instanced call:
 /// instances [first, first + count) of the pass's instance buffer.
@@ -463,7 +465,17 @@ void GlRenderDevice::Impl::DrawFringes(const DrawList& l) {
   // far-to-near place among the others.
   outline.clear();
   fringeData.clear();
+  // Pixels per unit of size at unit distance: the projection's vertical scale (the length of the
+  // view-projection's second row, the view being a rotation) times half the screen.
+  const Vec3 row{l.viewProj.m[0][1], l.viewProj.m[1][1], l.viewProj.m[2][1]};
+  const float pixelsAtOne = row.Length() * 0.5f * float(l.screen.height);
   for (const MeshDraw& d : l.opaque) {
+    // An object a few pixels across shows no stair-steps worth its outline's strips.
+    float scale = 0;
+    for (int c = 0; c < 3; ++c) {
+      scale = std::max(scale, Vec3{d.model.m[c][0], d.model.m[c][1], d.model.m[c][2]}.Length());
+    }
+    if (MeshRadius(d.mesh) * scale * pixelsAtOne < kFringeMinPixels * std::max(d.distance, 1e-3f)) continue;
     const size_t first = outline.size();
     AppendSilhouette(d.mesh, d.model, l.eye, outline);
     // The pattern textures average to this much of white.
