@@ -151,7 +151,10 @@ void main() {
   vec4 p = mix(a, b, along);
   vec3 world = mix(wa, wb, along);
   p.xy += n * across / uHalfScreen * p.w;
-  p.z -= 0.0002 * p.w;  // in front of the face it belongs to
+  // Pushed a little back: the strip shows only over what lies clearly behind the outline, never
+  // over a surface that goes on from the face at its depth (track pieces and belts laid end to end,
+  // where a strip would draw a seam), nor over its own face (where it would change nothing).
+  p.z += 0.0005 * p.w;
   vColor = iColor;
   vFog = (distance(world, uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001);
   vCover = 0.5 - across;
