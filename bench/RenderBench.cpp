@@ -1,9 +1,12 @@
-// Drawing the level at the phone's resolution (1080 x 1920) through the offscreen driver, with
-// software rendering on two threads: frames per second and CPU time per frame (all threads of
-// the process, the rasteriser's included); and the draw list alone, headless.
+// Drawing the level at a phone's resolution (1080 x 1920, 1080 x 2400) through the offscreen
+// driver, with software rendering on two threads: frames per second, CPU time per frame (all
+// threads of the process, the rasteriser's included) and the process's resident memory while
+// drawing, by how edges are smoothed; and the draw list alone, headless.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -14,7 +17,7 @@
 #include "app/App.h"
 #include "app/Autoplay.h"
 #include "app/GameSetup.h"
-#include "backends/gl/GlRenderSystem.h"
+#include "backends/gl/GlRenderDevice.h"
 #include "backends/sdl/SdlVideo.h"
 #include "backends/yaml/SceneLoader.h"
 #include "platform/analytics/Analytics.h"
@@ -26,9 +29,24 @@
 #include "platform/scene/Engine.h"
 #include "platform/storage/Prefs.h"
 #include "platform/ui/DrawListBuilder.h"
+#include "platform/ui/RenderSystem.h"
 
 namespace bd {
 namespace {
+
+/// The process's resident set in megabytes (VmRSS), 0 where /proc has none.
+double ResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmRSS:") {
+      double kb = 0;
+      status >> kb;
+      return kb / 1024.0;
+    }
+  }
+  return 0;
+}
 
 double ProcessCpuSeconds() {
   timespec t{};
@@ -79,11 +97,13 @@ std::string StandInLevel() {
 }
 
 /// Draws the loaded scene after `play` has run it for a while; every iteration draws the same state.
-void RenderScene(benchmark::State& state, const SceneLoadResult& scene, const std::function<void(Engine&)>& play) {
+void RenderScene(benchmark::State& state, const SceneLoadResult& scene, const std::function<void(Engine&)>& play,
+                 Screen size = {1080, 1920}) {
   setenv("LP_NUM_THREADS", "2", 0);
   Log::SetQuiet(true);
   std::string error;
-  auto video = SdlVideo::Open({1080, 1920, true, "bench"}, error);
+  const double rssBefore = ResidentMegabytes();
+  auto video = SdlVideo::Open({size.width, size.height, true, "bench"}, error);
   if (!video) {
     state.SkipWithError(("offscreen video: " + error).c_str());
     return;
@@ -95,29 +115,39 @@ void RenderScene(benchmark::State& state, const SceneLoadResult& scene, const st
   MemoryPrefs prefs;
   MemoryAnalytics analytics;
   auto engine = std::make_unique<Engine>(EngineServices{&prefs, &analytics, "/nonexistent"});
-  auto owned = GlRenderSystem::Create(*video, error);
-  if (!owned) {
+  auto device = GlRenderDevice::Create(*video, error);
+  if (!device) {
     state.SkipWithError(error.c_str());
     return;
   }
-  GlRenderSystem& renderer = *owned;
+  GlRenderDevice& gl = *device;
+  auto owned = std::make_unique<RenderSystem>(std::move(device), nullptr);
+  RenderSystem& renderer = *owned;
   renderer.SetPresentEveryFrame(false);
   engine->screen() = video->drawableSize();
   AddGameSystems(*engine);
   engine->AddSystem(std::move(owned));
   engine->LoadScene(scene.desc);
   play(*engine);
-  for (int i = 0; i < 3; ++i) renderer.DrawAndFinish(*engine);  // glyphs baked, buffers warm
+  const auto drawAndFinish = [&] {
+    renderer.Draw(*engine);
+    gl.Finish();
+  };
+  for (int i = 0; i < 3; ++i) drawAndFinish();  // glyphs baked, buffers warm
 
   const double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
-    renderer.DrawAndFinish(*engine);
+    drawAndFinish();
     video->SwapBuffers();
   }
   const double frames = double(state.iterations());
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
   state.counters["cpu_ms_per_frame"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / frames;
   state.counters["samples"] = video->samples();
+  state.counters["edge_pass"] = video->edgeSmoothing() ? 1 : 0;
+  state.counters["rss_mb"] = ResidentMegabytes();
+  // What the process held before the video opened (the benchmark, the scene's description).
+  state.counters["rss_before_video_mb"] = rssBefore;
   engine.reset();
   Log::SetQuiet(false);
 }
@@ -140,6 +170,17 @@ bool PlayLevel(Engine& e, int seconds) {
   return false;
 }
 
+/// How a case smooths edges: 0 not at all, 1 the edge pass, N > 1 N samples.
+void ChooseSmoothing(int mode) {
+  setenv("BURROWDASH_MSAA", mode == 1 ? "0" : std::to_string(mode).c_str(), 1);
+  setenv("BURROWDASH_EDGE_AA", mode == 1 ? "1" : "0", 1);
+}
+
+void Unchoose() {
+  unsetenv("BURROWDASH_MSAA");
+  unsetenv("BURROWDASH_EDGE_AA");
+}
+
 void BM_RenderStandInLevel(benchmark::State& state) {
   SceneRegistry registry;
   RegisterAllClasses(registry);
@@ -149,27 +190,37 @@ void BM_RenderStandInLevel(benchmark::State& state) {
 BENCHMARK(BM_RenderStandInLevel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_RenderLevelScene(benchmark::State& state) {
-  setenv("BURROWDASH_MSAA", std::to_string(state.range(0)).c_str(), 1);
+  ChooseSmoothing(int(state.range(0)));
   SceneRegistry registry;
   RegisterAllClasses(registry);
   // The shipped level as a player sees it: built, started with a tap, some seconds into the run.
   const int seconds = int(state.range(1));
   bdbench::FreshGameStatics();
   Random::Seed(5);  // the same level every time
-  RenderScene(state, SceneLoader(registry).LoadFile(DefaultScenePath()), [seconds, &state](Engine& e) {
-    if (!PlayLevel(e, seconds)) state.SkipWithError("the bot's run was over before the picture");
-  });
-  unsetenv("BURROWDASH_MSAA");
+  RenderScene(
+      state, SceneLoader(registry).LoadFile(DefaultScenePath()),
+      [seconds, &state](Engine& e) {
+        if (!PlayLevel(e, seconds)) state.SkipWithError("the bot's run was over before the picture");
+      },
+      {1080, int(state.range(2))});
+  Unchoose();
 }
-// Arguments: the multisampling forced through BURROWDASH_MSAA (0 is the default at this size), and
-// the seconds played before drawing (at 20 s the stack is tall and the finish area in view).
+double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Most(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+// Arguments: how edges are smoothed (0 not at all, 1 the edge pass, 4 four samples; the default is
+// 1 at these sizes), the seconds the bot plays before drawing (at 20 s the stack is tall and the
+// finish area in view) and the screen's height at 1080 wide. Run with --benchmark_repetitions=N for
+// the minimum, median and maximum.
 BENCHMARK(BM_RenderLevelScene)
-    ->Args({0, 3})
-    ->Args({4, 3})
-    ->Args({0, 20})
+    ->ArgsProduct({{0, 1, 4}, {3}, {1920, 2400}})
+    ->Args({1, 20, 2400})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(3);
+    // A fixed count, so each repetition is one process-fresh setup: the resident memory it reports
+    // is the level's and its drawing's, not what earlier runs of the same case left behind.
+    ->Iterations(240)
+    ->ComputeStatistics("min", Least)
+    ->ComputeStatistics("max", Most);
 
 // The device-free half of a frame alone: the shipped level's draw list (walk, culling, sorting,
 // canvas layout), headless, 20 s into the run. The frames above include it.

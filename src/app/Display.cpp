@@ -1,10 +1,11 @@
 #include "app/Display.h"
 
 #include "app/Driver.h"
-#include "backends/gl/GlRenderSystem.h"
+#include "backends/gl/GlRenderDevice.h"
 #include "backends/sdl/SdlInputSystem.h"
 #include "backends/sdl/SdlVideo.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/RenderSystem.h"
 
 namespace bd {
 
@@ -16,8 +17,10 @@ std::unique_ptr<Display> Display::Open(const Options& options, std::string& erro
   std::unique_ptr<Display> d(new Display());
   d->video_ = SdlVideo::Open(vo, error);
   if (!d->video_) return nullptr;
-  d->ownedRenderer_ = GlRenderSystem::Create(*d->video_, error);
-  if (!d->ownedRenderer_) return nullptr;
+  std::unique_ptr<GlRenderDevice> device = GlRenderDevice::Create(*d->video_, error);
+  if (!device) return nullptr;
+  SdlVideo* video = d->video_.get();
+  d->ownedRenderer_ = std::make_unique<RenderSystem>(std::move(device), [video] { video->SwapBuffers(); });
   d->renderer_ = d->ownedRenderer_.get();
   // Nobody sees an offscreen surface: it is drawn only when a screenshot asks.
   d->renderer_->SetPresentEveryFrame(!d->video_->offscreen());
@@ -38,7 +41,11 @@ void Display::AddRenderSystem(Engine& engine) {
 }
 
 bool Display::Screenshot(Engine& engine, const std::string& path, std::string& error) {
-  return renderer_->Screenshot(engine, path, error);
+  if (!WritePng(path, renderer_->Capture(engine))) {
+    error = path + ": cannot write the screenshot";
+    return false;
+  }
+  return true;
 }
 
 void Display::AddCommands(Driver& driver) {

@@ -7,7 +7,7 @@ namespace bd {
 
 class Driver;
 class Engine;
-class GlRenderSystem;
+class RenderSystem;
 class SdlVideo;
 class TouchSink;
 
@@ -39,13 +39,13 @@ class Display {
   /// A window someone looks at (false for the offscreen driver).
   bool visible() const;
   SdlVideo& video() { return *video_; }
-  GlRenderSystem& renderer() { return *renderer_; }
+  RenderSystem& renderer() { return *renderer_; }
 
  private:
   Display() = default;
   std::unique_ptr<SdlVideo> video_;
-  std::unique_ptr<GlRenderSystem> ownedRenderer_;  // until the engine takes it
-  GlRenderSystem* renderer_ = nullptr;
+  std::unique_ptr<RenderSystem> ownedRenderer_;  // until the engine takes it
+  RenderSystem* renderer_ = nullptr;
 };
 
 /// The driver's `screenshot` when nothing draws: it fails with a message that says why.

@@ -213,7 +213,7 @@ TEST(LayersTest, APlantedIncludeIsReportedWithItsFileAndLine) {
       {"platform/core/Time.cpp", "#include \"backends/yaml/SceneSections.h\"", true},
       {"run/move.cpp", "#include \"backends/bullet/BulletWorld.h\"", true},
       {"platform/physics/RigidBody.cpp", "  #  include \"backends/bullet/BulletWorld.h\"", true},
-      {"backends/gl/GlRenderSystem.cpp", "#include \"app/App.h\"", true},
+      {"backends/gl/GlRenderDevice.cpp", "#include \"app/App.h\"", true},
       // Backends stand side by side.
       {"backends/bullet/BulletWorld.cpp", "#include \"backends/yaml/SceneSections.h\"", true},
       {"backends/sqlite/SqlitePrefs.cpp", "#include \"backends/sdl/SdlVideo.h\"", true},

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "backends/gl/GlRenderSystem.h"
+#include "backends/gl/GlRenderDevice.h"
 #include "platform/machine/Machine.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"

@@ -54,11 +54,12 @@ SceneTestContext::SceneTestContext(SceneOptions options) : options_(std::move(op
       ADD_FAILURE() << "offscreen video: " << error;
       return;
     }
-    auto r = bd::GlRenderSystem::Create(*video_, error);
-    if (!r) {
+    auto device = bd::GlRenderDevice::Create(*video_, error);
+    if (!device) {
       ADD_FAILURE() << "renderer: " << error;
       return;
     }
+    auto r = std::make_unique<bd::RenderSystem>(std::move(device), nullptr);
     renderer_ = r.get();
     renderer_->SetPresentEveryFrame(false);
     engine_->screen() = video_->drawableSize();

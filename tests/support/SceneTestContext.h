@@ -29,7 +29,8 @@
 #include <string_view>
 #include <vector>
 
-#include "backends/gl/GlRenderSystem.h"
+#include "backends/gl/GlRenderDevice.h"
+#include "platform/ui/RenderSystem.h"
 #include "backends/yaml/SceneRegistry.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/core/Log.h"
@@ -161,7 +162,7 @@ class SceneTestContext {
   SceneOptions options_;
   bd::SceneRegistry registry_;  // not moved: the machine section keeps a reference to its actions
   std::unique_ptr<bd::SdlVideo> video_;  // outlives the engine: its systems hold GL objects
-  bd::GlRenderSystem* renderer_ = nullptr;
+  bd::RenderSystem* renderer_ = nullptr;
   std::unique_ptr<bd::Engine> engine_;
 };
 

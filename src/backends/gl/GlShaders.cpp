@@ -8,17 +8,23 @@ namespace bd {
 // rasteriser the fragments are the frame's cost. Faces are flat (a box's corners carry the face's
 // normal), so per-vertex light is exact for them; the fog amount is linear in the distance, so
 // interpolating it equals working it out per fragment from an interpolated distance. The
-// textured variant (TEXTURED defined) is the only one that samples.
+// textured variant (TEXTURED defined) is the only one that samples. What differs from one object
+// to the next comes per instance, so the many identical cubes go in one draw.
 const char* const kMeshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+layout(location = 3) in vec4 iModel0;  // the world matrix, by columns
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec3 iNormal0;  // the normal matrix, by columns
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec4 iUvTransform;  // tiling in xy, offset in zw
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
-uniform vec4 uUvTransform;  // tiling in xy, offset in zw
 uniform vec3 uEye;
-uniform vec4 uColor;
 uniform vec3 uToLight;
 uniform vec2 uFogRange;  // start, end
 out vec4 vColor;
@@ -27,13 +33,13 @@ out float vFog;
 out vec2 vUv;
 #endif
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vec3 n = normalize(uNormalMatrix * aNormal);
+  vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
   float light = 0.62 + 0.38 * max(dot(n, uToLight), 0.0);
-  vColor = vec4(uColor.rgb * light, uColor.a);
+  vColor = vec4(iColor.rgb * light, iColor.a);
   vFog = (distance(world.xyz, uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001);
 #ifdef TEXTURED
-  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+  vUv = aUv * iUvTransform.xy + iUvTransform.zw;
 #endif
   gl_Position = uViewProj * world;
 }
@@ -91,6 +97,79 @@ void main() {
   vec3 rgb = mix(vOutline.rgb, vFace.rgb, face);
   float a = mix(vOutline.a * outline, vFace.a, face);
   fragColor = vec4(rgb, a);
+}
+)";
+
+// The outline's fringe: for each edge of an object's outline (one instance), a strip from half a
+// pixel inside the edge to a pixel and a half outside it, in the face's lit colour, covering each
+// pixel by how much of it lies on the face's side of the edge. The rasteriser fills a pixel whose
+// centre is inside; the pixels just outside get the part of the object they really hold, so the
+// stair-steps soften and no other pixel is touched (on a software rasteriser a pass over the
+// whole picture would cost more than drawing it).
+const char* const kFringeVertexShader = R"(
+layout(location = 0) in vec3 iA;
+layout(location = 1) in vec3 iB;
+layout(location = 2) in vec3 iOutward;
+layout(location = 3) in vec3 iColor;  // lit
+uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform vec2 uFogRange;
+uniform vec2 uHalfScreen;  // half the screen in pixels
+uniform float uNear;       // clip w below which the edge is cut off
+out vec3 vColor;
+out float vFog;
+out float vCover;
+void main() {
+  int k = gl_VertexID;
+  float along = (k == 1 || k == 2 || k == 4) ? 1.0 : 0.0;
+  float across = (k == 2 || k == 4 || k == 5) ? 1.5 : -0.5;  // pixels outward from the edge
+  vec4 a = uViewProj * vec4(iA, 1.0);
+  vec4 b = uViewProj * vec4(iB, 1.0);
+  vec3 wa = iA, wb = iB;
+  // An edge reaching behind the eye (the track's sides) is cut where it comes into view.
+  if (a.w < uNear && b.w < uNear) {
+    gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+    vColor = vec3(0.0); vFog = 0.0; vCover = 0.0;
+    return;
+  }
+  if (a.w < uNear) {
+    float t = (uNear - a.w) / (b.w - a.w);
+    a = mix(a, b, t);
+    wa = mix(wa, wb, t);
+  } else if (b.w < uNear) {
+    float t = (uNear - b.w) / (a.w - b.w);
+    b = mix(b, a, t);
+    wb = mix(wb, wa, t);
+  }
+  vec2 sa = a.xy / a.w * uHalfScreen, sb = b.xy / b.w * uHalfScreen;
+  vec2 d = sb - sa;
+  float len = length(d);
+  vec2 n = len > 1e-6 ? vec2(-d.y, d.x) / len : vec2(0.0);
+  vec3 wmid = 0.5 * (wa + wb);
+  vec4 m = uViewProj * vec4(wmid, 1.0), o = uViewProj * vec4(wmid + iOutward * 0.01, 1.0);
+  if (dot(o.xy / o.w - m.xy / m.w, n) < 0.0) n = -n;
+  vec4 p = mix(a, b, along);
+  vec3 world = mix(wa, wb, along);
+  p.xy += n * across / uHalfScreen * p.w;
+  // Pushed a little back: the strip shows only over what lies clearly behind the outline, never
+  // over a surface that goes on from the face at its depth (track pieces and belts laid end to end,
+  // where a strip would draw a seam), nor over its own face (where it would change nothing).
+  p.z += 0.0005 * p.w;
+  vColor = iColor;
+  vFog = (distance(world, uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001);
+  vCover = 0.5 - across;
+  gl_Position = p;
+}
+)";
+
+const char* const kFringeFragmentShader = R"(
+in vec3 vColor;
+in float vFog;
+in float vCover;
+uniform vec4 uFog;  // colour in rgb, 1 or 0 in a
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(mix(vColor, uFog.rgb, uFog.a * clamp(vFog, 0.0, 1.0)), clamp(vCover, 0.0, 1.0));
 }
 )";
 

@@ -8,11 +8,13 @@ namespace bd {
 
 /// The shaders of the renderer, written once for GL 3.3 core and GLES 3.0: only the first line
 /// differs (then come the variant's defines). Vertex inputs use fixed locations (see
-/// GlRenderSystem.cpp).
+/// GlRenderDevice.cpp).
 extern const char* const kMeshVertexShader;
 extern const char* const kMeshFragmentShader;
 extern const char* const kUiVertexShader;
 extern const char* const kUiFragmentShader;
+extern const char* const kFringeVertexShader;
+extern const char* const kFringeFragmentShader;
 
 /// Compiles and links a program, with `defines` (lines of `#define NAME`) after the version line;
 /// 0 with `error` holding the driver's log on failure.

@@ -16,6 +16,7 @@ struct SdlVideo::Impl {
   bool offscreen = false;
   bool gles = false;
   int samples = 0;
+  bool edgeSmoothing = false;
   bool closeRequested = false;
   bool focusLost = false;
   SdlTouchTranslator touches;
@@ -29,23 +30,25 @@ struct SdlVideo::Impl {
 
 namespace {
 
-struct ContextConfig {
-  bool gles;
-  int samples;
-};
 
-void SetAttributes(const ContextConfig& c) {
+/// BURROWDASH_EDGE_AA: 1 forces the edge pass, 0 forbids it, unset leaves it to the size.
+int EdgeSmoothingForced() {
+  const char* v = std::getenv("BURROWDASH_EDGE_AA");
+  if (v == nullptr || *v == '\0') return -1;
+  return std::atoi(v) != 0 ? 1 : 0;
+}
+
+void SetAttributes(bool gles) {
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, c.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, c.gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, c.samples > 0 ? 1 : 0);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, c.samples);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
 }
 
 }  // namespace
@@ -79,19 +82,23 @@ std::unique_ptr<SdlVideo> SdlVideo::Open(const VideoOptions& options, std::strin
 
   // 4x multisampling on drawables of up to kMultisampleMaxPixels; BURROWDASH_MSAA=N forces N
   // samples at any size (0 turns it off). At 1080 x 1920 on a software rasteriser four samples
-  // more than halve the frame rate, and on a phone's pixel density they show the least.
+  // more than halve the frame rate, and on a phone's pixel density they show the least: larger
+  // drawables get the edge pass instead unless BURROWDASH_MSAA chose the samples or
+  // BURROWDASH_EDGE_AA says otherwise. Either way the drawing device draws the world into a target
+  // of its own and resolves it onto the window, so the window itself is never multisampled (an
+  // offscreen surface would not resolve its samples) and its depth buffer is never touched.
   const char* msaa = std::getenv("BURROWDASH_MSAA");
   const bool forced = msaa != nullptr && *msaa != '\0';
-  const int s = forced ? std::clamp(std::atoi(msaa), 0, 16) : 4;
+  const int edgeForced = EdgeSmoothingForced();
 #ifdef __EMSCRIPTEN__
-  // WebGL 2 is GLES 3.0; a phone's pixel density needs no multisampling unless forced.
-  const ContextConfig configs[] = {{true, forced ? s : 0}};
+  // WebGL 2 is GLES 3.0.
+  const bool contexts[] = {true};
 #else
-  const ContextConfig configs[] = {{false, s}, {false, 0}, {true, s}, {true, 0}};
+  const bool contexts[] = {false, true};
 #endif
   std::string lastError = "no OpenGL 3.3 or GLES 3.0 context";
-  for (const ContextConfig& c : configs) {
-    SetAttributes(c);
+  for (const bool gles : contexts) {
+    SetAttributes(gles);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
     if (impl->offscreen) flags &= ~Uint32(SDL_WINDOW_RESIZABLE);
     SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -108,15 +115,12 @@ std::unique_ptr<SdlVideo> SdlVideo::Open(const VideoOptions& options, std::strin
     }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(w, &dw, &dh);
-    if (!forced && c.samples > 0 && long(dw) * long(dh) > kMultisampleMaxPixels) {
-      SDL_GL_DeleteContext(ctx);
-      SDL_DestroyWindow(w);
-      continue;
-    }
+    const bool large = long(dw) * long(dh) > kMultisampleMaxPixels;
+    impl->samples = forced ? std::clamp(std::atoi(msaa), 0, 16) : (large || edgeForced == 1) ? 0 : 4;
+    impl->edgeSmoothing = impl->samples == 0 && (edgeForced == 1 || (edgeForced == -1 && !forced && large));
     impl->window = w;
     impl->context = ctx;
-    impl->gles = c.gles;
-    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &impl->samples) != 0) impl->samples = 0;
+    impl->gles = gles;
     break;
   }
   if (!impl->context) {
@@ -174,6 +178,7 @@ void SdlVideo::SwapBuffers() { SDL_GL_SwapWindow(impl_->window); }
 bool SdlVideo::offscreen() const { return impl_->offscreen; }
 bool SdlVideo::gles() const { return impl_->gles; }
 int SdlVideo::samples() const { return impl_->samples; }
+bool SdlVideo::edgeSmoothing() const { return impl_->edgeSmoothing; }
 std::string SdlVideo::driver() const { return SDL_GetCurrentVideoDriver(); }
 
 }  // namespace bd

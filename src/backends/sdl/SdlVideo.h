@@ -19,13 +19,17 @@ struct VideoOptions {
 };
 
 /// Drawables of more pixels than this open without multisampling unless BURROWDASH_MSAA forces
-/// it (720 x 1280 keeps it, 1080 x 1920 does not).
+/// it (720 x 1280 keeps it, 1080 x 1920 does not); their edges are smoothed by a pass over the
+/// finished picture instead (edgeSmoothing()).
 inline constexpr long kMultisampleMaxPixels = 1'000'000;
 
 /// The SDL window (or offscreen surface) with its GL context. One per process at a time: it owns
-/// SDL's video subsystem. The context is OpenGL 3.3 core where the driver has it, else GLES 3.0;
-/// 4x multisampled where available and the drawable is small enough (see kMultisampleMaxPixels).
-/// The choice is made when the window opens; a window resized later keeps it.
+/// SDL's video subsystem. The context is OpenGL 3.3 core where the driver has it, else GLES 3.0.
+/// How edges are smoothed is chosen here and done by the drawing device (in a target of its own,
+/// resolved onto the window): 4x multisampling where the drawable is small enough (see
+/// kMultisampleMaxPixels), else the edge pass. BURROWDASH_MSAA=N forces N samples and no edge
+/// pass (0: nothing smoothed); BURROWDASH_EDGE_AA=1 forces the edge pass at any size, 0 turns it
+/// off. The choice is made when the window opens; a window resized later keeps it.
 class SdlVideo {
  public:
   /// Opens the video; on failure returns nullptr and says why in `error` (no display, no GL).
@@ -48,7 +52,11 @@ class SdlVideo {
   bool offscreen() const;
   /// True for a GLES 3.0 context, false for desktop GL 3.3 core.
   bool gles() const;
+  /// Samples per pixel the world is to be drawn with (0: one, not multisampled).
   int samples() const;
+  /// Whether the picture's edges are to be smoothed by a pass over the finished world (and the
+  /// window has no depth buffer of its own).
+  bool edgeSmoothing() const;
   /// "x11", "offscreen", "wayland", ...
   std::string driver() const;
 

@@ -1,0 +1,104 @@
+// Smoothed edges as drawn: a dark box turned on the sky has pixels between its colour and the
+// sky's along its outline when edges are smoothed (multisampling or the outline fringe), and none
+// when nothing smooths them; away from the outline every pixel keeps its colour.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "support/SceneTestContext.h"
+
+namespace bd {
+namespace {
+
+const char* kTurnedBox = R"(
+objects:
+  - name: Eye
+    tag: MainCamera
+    components:
+      - Camera: {fieldOfView: 60, backgroundColor: [57, 171, 255, 255]}
+  - {name: Box, position: [0, 0, 4], rotation: [0, 0, 20], components: [{Renderer: {color: [40, 40, 40, 255]}}]}
+)";
+
+/// Sets an environment variable for the scope, putting back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct Counts {
+  int sky = 0, box = 0, between = 0;
+};
+
+Counts Count(const Pixels& px) {
+  Counts c;
+  int boxR = -1;
+  for (int y = 0; y < px.height; ++y) {
+    for (int x = 0; x < px.width; ++x) {
+      const uint8_t* p = px.At(x, y);
+      if (p[0] == 57 && p[1] == 171 && p[2] == 255) {
+        ++c.sky;
+      } else if (p[0] == p[1] && p[1] == p[2] && (boxR < 0 || p[0] == boxR) && p[0] < 40) {
+        boxR = p[0];  // the lit face: one grey, darker than the colour
+        ++c.box;
+      } else {
+        ++c.between;
+      }
+    }
+  }
+  return c;
+}
+
+TEST(EdgeSmoothingTest, OnlyTheOutlineBlendsAndOnlyWhenSmoothed) {
+  struct Case {
+    const char* what;
+    const char* msaa;
+    const char* edgeAa;
+    bool blends;
+  };
+  const Case cases[] = {
+      {"nothing smooths", "0", "0", false},
+      {"four samples", "4", nullptr, true},
+      {"the outline fringe", "0", "1", true},
+  };
+  for (const Case& c : cases) {
+    const ScopedEnv msaa("BURROWDASH_MSAA", c.msaa), edge("BURROWDASH_EDGE_AA", c.edgeAa);
+    bdtest::SceneTestContext s(kTurnedBox,
+                               bdtest::EngineOnly({.offscreenGl = true, .screenWidth = 180, .screenHeight = 320}));
+    ASSERT_TRUE(s.ok()) << c.what;
+    s.Frames(1);
+    const Counts n = Count(s.Capture());
+    EXPECT_GT(n.box, 2000) << c.what;
+    EXPECT_GT(n.sky, 20000) << c.what;
+    if (c.blends) {
+      // The box's outline is about 4 x 100 pixels long; most of it is softened, and nothing far
+      // from it changed.
+      EXPECT_GT(n.between, 150) << c.what;
+      EXPECT_LT(n.between, 1500) << c.what;
+    } else {
+      EXPECT_EQ(n.between, 0) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bd
