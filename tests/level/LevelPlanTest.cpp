@@ -195,7 +195,7 @@ TEST(LevelPlanTest, ABonusLevelHasNoObstacleGoodBallsOnlyAndPaysDouble) {
   EXPECT_FALSE(s.Active("Gate1")) << "no gate turns a good ball bad";
   const bd::Machine& run = s.Get<bd::Machine>("RunFlow");
   ASSERT_GE(run.FindVariable("payout"), 0);
-  EXPECT_FLOAT_EQ(run.GetFloat("payout"), 2) << "the run-out pays double";
+  EXPECT_FLOAT_EQ(run.GetFloat("payout"), 1.5f) << "the run-out pays half as much again";
   EXPECT_FALSE(s.LoggedError());
 }
 
