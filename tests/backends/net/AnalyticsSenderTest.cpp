@@ -203,9 +203,11 @@ class HostileServer {
           ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
           break;
         }
-        case Kind::Garbage:
-          say(std::string("\x16\x03\x01\xff\xfe not a reply \x00\x01\x02\r\n\r\n", 27));
+        case Kind::Garbage: {
+          static constexpr char kGarbage[] = "\x16\x03\x01\xff\xfe not a reply \x00\x01\x02\r\n\r\n";
+          say(std::string(kGarbage, sizeof kGarbage - 1));  // the NULs inside are part of it
           break;
+        }
       }
       ::close(c);
     }
