@@ -48,18 +48,18 @@ void BM_AutoplayLevel(benchmark::State& state) {
   bd::RegisterAllClasses(registry);
   const auto scene = bd::SceneLoader(registry).LoadFile(bd::DefaultScenePath());
   if (!scene.ok()) std::abort();
-  // The level stored in a data directory of the bench's own.
+  // The level stored in a data directory of the bench's own, again before every repetition: a
+  // won level stores the next one there.
   const std::string data = "/tmp/bd-bench-autoplay-" + std::to_string(state.range(1));
   std::filesystem::create_directories(data);
-  if (!bd::WriteFileAtomic(data + "/Burrowdash.dat", game::EncodePlayer(game::Player(int(state.range(1))), game::kGameLibraryName))) {
-    std::abort();
-  }
+  const auto save = game::EncodePlayer(game::Player(int(state.range(1))), game::kGameLibraryName);
   constexpr uint64_t kSeed = 1;
   double simulated = 0, real = 0, cpu = 0, loading = 0, deciding = 0, gameSeconds = -1;
   double partSeconds[kParts] = {}, partFrames[kParts] = {};
   long frames = 0;
   int won = 0;
   for (auto _ : state) {
+    if (!bd::WriteFileAtomic(data + "/Burrowdash.dat", save)) std::abort();
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = CpuSeconds();
     bdbench::FreshGameStatics();
