@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "FreshGame.h"
+#include "game/GameClasses.h"
 #include "app/App.h"
 #include "app/Autoplay.h"
 #include "app/GameSetup.h"
@@ -62,7 +62,7 @@ void BM_AutoplayLevel(benchmark::State& state) {
     if (!bd::WriteFileAtomic(data + "/Burrowdash.dat", save)) std::abort();
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = CpuSeconds();
-    bdbench::FreshGameStatics();
+    game::ResetProcessCounters();
     bd::Random::Seed(kSeed);
     bd::MemoryPrefs prefs;
     bd::MemoryAnalytics analytics;

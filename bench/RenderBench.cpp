@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "FreshGame.h"
+#include "game/GameClasses.h"
 #include "app/App.h"
 #include "app/Autoplay.h"
 #include "app/GameSetup.h"
@@ -195,7 +195,7 @@ void BM_RenderLevelScene(benchmark::State& state) {
   RegisterAllClasses(registry);
   // The shipped level as a player sees it: built, started with a tap, some seconds into the run.
   const int seconds = int(state.range(1));
-  bdbench::FreshGameStatics();
+  game::ResetProcessCounters();
   Random::Seed(5);  // the same level every time
   RenderScene(
       state, SceneLoader(registry).LoadFile(DefaultScenePath()),
@@ -228,7 +228,7 @@ void BM_DrawListLevelScene(benchmark::State& state) {
   Log::SetQuiet(true);
   SceneRegistry registry;
   RegisterAllClasses(registry);
-  bdbench::FreshGameStatics();
+  game::ResetProcessCounters();
   Random::Seed(5);
   const SceneLoadResult scene = SceneLoader(registry).LoadFile(DefaultScenePath());
   if (!scene.ok()) {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "FreshGame.h"
+#include "game/GameClasses.h"
 #include "app/App.h"
 #include "app/Autoplay.h"
 #include "app/GameSetup.h"
@@ -39,7 +39,7 @@ struct Level {
 
   explicit Level(bool extraCubes = true) {
     bd::Log::SetQuiet(true);
-    bdbench::FreshGameStatics();
+    game::ResetProcessCounters();
     bd::Random::Seed(3);
     bd::RegisterAllClasses(registry);
     // As the game starts: through a compiled copy (the bench's own, as it depends on the program).
@@ -197,7 +197,7 @@ void BM_WholeLevel(benchmark::State& state) {
     // As the game starts: through a compiled copy (the bench's own, as it depends on the program).
     auto scene = bd::LoadSceneCached(registry, bd::DefaultScenePath(), "/tmp/bd-bench-level.bdcache");
     if (!scene.ok()) std::abort();
-    bdbench::FreshGameStatics();
+    game::ResetProcessCounters();
     bd::Random::Seed(3);
     bd::MemoryPrefs prefs;
     bd::MemoryAnalytics analytics;

@@ -1,4 +1,5 @@
 #include "game/GameClasses.h"
+#include "platform/core/Notice.h"
 
 #include "camera/Camera2.h"
 #include "camera/FinishCamera.h"
@@ -160,6 +161,16 @@ void RegisterGameClasses(bd::ClassRegistry& registry, bd::ActionRegistry& action
   // Machine actions
   actions.Add(TouchObjectEvent2::Info());
   actions.Add(BreakObstacle::Info());
+}
+
+void ResetProcessCounters() {
+  SaveSystem::whatIsYourLevel = 1;
+  SaveSystem::unsavedLevel.reset();
+  bd::Notice::Reset();
+  levelPlayer::thelevel = 0;
+  levelPlayer::thelevelPlusUn = 0;
+  GameStatus::instance = nullptr;
+  GameStatus::TheLevelMan = 0;
 }
 
 }  // namespace game

@@ -12,21 +12,14 @@
 #include "platform/core/Notice.h"
 #include "platform/core/Random.h"
 #include "platform/text/Label.h"
+#include "game/GameClasses.h"
 #include "progress/GameStatus.h"
 #include "progress/SaveSystem.h"
 #include "progress/levelPlayer.h"
 
 namespace bdtest {
 
-void ResetGameStatics() {
-  game::SaveSystem::whatIsYourLevel = 1;
-  game::SaveSystem::unsavedLevel.reset();
-  bd::Notice::Reset();
-  game::levelPlayer::thelevel = 0;
-  game::levelPlayer::thelevelPlusUn = 0;
-  game::GameStatus::instance = nullptr;
-  game::GameStatus::TheLevelMan = 0;
-}
+void ResetGameStatics() { game::ResetProcessCounters(); }
 
 std::string SceneTestContext::LevelScenePath() { return bd::DefaultScenePath(); }
 
