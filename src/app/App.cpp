@@ -222,9 +222,9 @@ int RunGame(const AppOptions& options) {
   if (options.seed) prefs->SetInt(game::LevelPlan::kInstallSeedKey, game::LevelPlan::InstallSeedFrom(*options.seed));
 
   // The events carry the install's own anonymous id, and go out only while the player lets them.
-  auto* outbox = dynamic_cast<SqliteAnalytics*>(analytics.get());
   analytics->SetSharing(!prefs->HasKey(kShareUsageDataKey) || prefs->GetInt(kShareUsageDataKey) != 0);
 #ifndef __EMSCRIPTEN__
+  auto* outbox = dynamic_cast<SqliteAnalytics*>(analytics.get());
   AnalyticsEndpoint endpoint = ReadAnalyticsSettings(dataDir + "/analytics.json");
   if (!options.analyticsUrl.empty()) endpoint.url = options.analyticsUrl;
   if (outbox && !endpoint.url.empty()) {
