@@ -11,7 +11,7 @@
 #include "app/App.h"
 #include "app/Driver.h"
 #include "app/GameSetup.h"
-#include "backends/gl/GlRenderSystem.h"
+#include "platform/ui/RenderSystem.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/text/Label.h"
@@ -129,7 +129,7 @@ void Step(void*) {
     n = FramesOwed(g, emscripten_get_now());
     // Frames caught up are not drawn: the browser shows only the last one, and a phone that is
     // late already has no time to draw the others.
-    GlRenderSystem* draw = g.engine->FindSystem<GlRenderSystem>();
+    RenderSystem* draw = g.engine->FindSystem<RenderSystem>();
     for (int i = 0; i < n; ++i) {
       if (draw) draw->SetPresentEveryFrame(i == n - 1);
       g.engine->RunFrame(kStep);
