@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "ShippedLevel.h"
 #include "app/App.h"
 #include "app/GameSetup.h"
 #include "backends/yaml/SceneLoader.h"
@@ -25,22 +26,10 @@ constexpr const char* kProps[] = {"Saw", "Post", "Buoy", "SwingSign", "SpinGem",
 constexpr const char* kEffects[] = {"RisingLabel", "SinkingLabel", "DiamondFly", "CubePoof", "ObstacleBreak"};
 constexpr const char* kScreenEffects[] = {"PraiseWord", "RisingPoints", "LostPoints", "BadFlash", "HitEffect"};
 
-struct Level {
-  bd::MemoryPrefs prefs;
-  bd::MemoryAnalytics analytics;
-  bd::SceneRegistry registry;
-  std::unique_ptr<bd::Engine> engine;
+struct Level : bdbench::ShippedLevel {
   bd::SceneObject* runner = nullptr;
 
   Level() {
-    bd::Random::Seed(7);
-    bd::Log::SetQuiet(true);
-    bd::RegisterAllClasses(registry);
-    engine = std::make_unique<bd::Engine>(bd::EngineServices{&prefs, &analytics, "/tmp"});
-    bd::AddGameSystems(*engine);
-    const bd::SceneLoadResult r = bd::SceneLoader(registry).LoadFile(bd::DefaultScenePath());
-    if (!r.ok()) throw std::runtime_error(r.errors.front());
-    engine->LoadScene(r.desc);
     bd::Scene& scene = engine->scene();
     runner = scene.FindWithTag("Player");
     // A hole to sink labels into, and a stack that puts the camera a few steps back.

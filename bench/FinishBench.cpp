@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "ShippedLevel.h"
 #include "app/App.h"
 #include "app/GameSetup.h"
 #include "backends/yaml/SceneLoader.h"
@@ -20,22 +21,10 @@
 
 namespace {
 
-struct Finish {
-  bd::MemoryPrefs prefs;
-  bd::MemoryAnalytics analytics;
-  bd::SceneRegistry registry;
-  std::unique_ptr<bd::Engine> engine;
+struct Finish : bdbench::ShippedLevel {
   bd::Machine* run = nullptr;
 
   Finish() {
-    bd::Random::Seed(7);
-    bd::Log::SetQuiet(true);
-    bd::RegisterAllClasses(registry);
-    engine = std::make_unique<bd::Engine>(bd::EngineServices{&prefs, &analytics, "/tmp"});
-    bd::AddGameSystems(*engine);
-    const bd::SceneLoadResult r = bd::SceneLoader(registry).LoadFile(bd::DefaultScenePath());
-    if (!r.ok()) throw std::runtime_error(r.errors.front());
-    engine->LoadScene(r.desc);
     bd::Scene& scene = engine->scene();
     run = &scene.FindPath("RunFlow", false)->Get<bd::Machine>();
     engine->RunFrames(1);
