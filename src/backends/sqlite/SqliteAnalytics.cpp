@@ -20,6 +20,21 @@ std::string ColumnText(sqlite3_stmt* stmt, int col) {
   return t ? std::string(t, size_t(sqlite3_column_bytes(stmt, col))) : std::string();
 }
 
+// The event of a row whose columns from `at` are time, session, build, status, progression,
+// score, event id and install, the status already read.
+ProgressionEvent EventAt(sqlite3_stmt* s, int at, ProgressionStatus status) {
+  ProgressionEvent e;
+  e.time = sqlite3_column_double(s, at);
+  e.session = ColumnText(s, at + 1);
+  e.build = ColumnText(s, at + 2);
+  e.status = status;
+  e.progression = ColumnText(s, at + 4);
+  if (sqlite3_column_type(s, at + 5) != SQLITE_NULL) e.score = sqlite3_column_int(s, at + 5);
+  e.id = ColumnText(s, at + 6);
+  e.install = ColumnText(s, at + 7);
+  return e;
+}
+
 SqliteDatabase& Configure(SqliteDatabase& db) {
   db.SetBusyTimeout(3000);
   // WAL with NORMAL syncs only at checkpoints: an insert costs no fsync, and a killed process
@@ -207,16 +222,7 @@ std::vector<ProgressionEvent> SqliteAnalytics::ReadAll(const std::string& path) 
     // than export a guess.
     const auto status = ParseStatus(ColumnText(s, 3));
     if (!status) continue;
-    ProgressionEvent e;
-    e.time = sqlite3_column_double(s, 0);
-    e.session = ColumnText(s, 1);
-    e.build = ColumnText(s, 2);
-    e.status = *status;
-    e.progression = ColumnText(s, 4);
-    if (sqlite3_column_type(s, 5) != SQLITE_NULL) e.score = sqlite3_column_int(s, 5);
-    e.id = ColumnText(s, 6);
-    e.install = ColumnText(s, 7);
-    events.push_back(std::move(e));
+    events.push_back(EventAt(s, 0, *status));
   }
   if (rc != SQLITE_DONE) db.Fail("cannot read events from");
   return events;
@@ -245,17 +251,9 @@ std::vector<SqliteOutbox::Entry> SqliteOutbox::Oldest(int limit) {
     sqlite3_stmt* s = use.get();
     Entry en;
     en.row = sqlite3_column_int64(s, 0);
-    ProgressionEvent& e = en.event;
-    e.time = sqlite3_column_double(s, 1);
-    e.session = ColumnText(s, 2);
-    e.build = ColumnText(s, 3);
     // A status this build does not know is sent as it is not: the row still goes (removed with
     // its batch) so that it cannot block the outbox.
-    e.status = ParseStatus(ColumnText(s, 4)).value_or(ProgressionStatus::Start);
-    e.progression = ColumnText(s, 5);
-    if (sqlite3_column_type(s, 6) != SQLITE_NULL) e.score = sqlite3_column_int(s, 6);
-    e.id = ColumnText(s, 7);
-    e.install = ColumnText(s, 8);
+    en.event = EventAt(s, 1, ParseStatus(ColumnText(s, 4)).value_or(ProgressionStatus::Start));
     out.push_back(std::move(en));
   }
   if (rc != SQLITE_DONE) db_.Fail("cannot read events from");
