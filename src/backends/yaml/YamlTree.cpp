@@ -3,6 +3,7 @@
 #include <yaml.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -22,9 +23,29 @@ std::string_view Text(const yaml_char_t* s) {
   return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
 
+/// Where a text stops being readable at all (a control character, broken UTF-8): libyaml tells
+/// the byte, not the line and column.
+Mark MarkAtByte(std::string_view text, size_t offset) {
+  Mark m{0, 0};
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++m.line;
+      m.column = 0;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++m.column;  // columns count characters, as the parser's do
+    }
+  }
+  return m;
+}
+
 /// libyaml's own words for a text it cannot read, with what it was reading and from where.
 std::string ProblemOf(const yaml_parser_t& p) {
   std::string message = p.problem ? p.problem : "the file is not YAML";
+  if (p.error == YAML_READER_ERROR && p.problem_value >= 0) {
+    char value[16];
+    std::snprintf(value, sizeof value, " (0x%X)", static_cast<unsigned>(p.problem_value));
+    message += value;
+  }
   if (p.context) {
     message += std::string(" (") + p.context + " from " + std::to_string(p.context_mark.line + 1) + ":" +
                std::to_string(p.context_mark.column + 1) + ")";
@@ -146,7 +167,8 @@ bool Parse(std::string_view text, Document& doc, ParseError& error, int maxDepth
   while (true) {
     ev.Clear();
     if (!yaml_parser_parse(&parser.p, &ev.e)) {
-      error.mark = MarkOf(parser.p.problem_mark);
+      error.mark = parser.p.error == YAML_READER_ERROR ? MarkAtByte(text, parser.p.problem_offset)
+                                                       : MarkOf(parser.p.problem_mark);
       error.message = ProblemOf(parser.p);
       return false;
     }

@@ -150,6 +150,8 @@ TEST(YamlTreeTest, TextThatIsNotYamlIsRefusedAtItsPlace) {
       {"a tab for indentation", "a:\n\t- b\n", "2:1", "found character that cannot start any token"},
       {"a key out of line", "a:\n  b: 1\n c: 2\n", "3:2", "did not find expected key"},
       {"a stray closing bracket", "a: ]\n", "1:4", "did not find expected node content"},
+      {"a control character", "a: 1\nb: \xc3\xa9\x01\n", "2:5", "control characters are not allowed (0x1)"},
+      {"broken UTF-8", "a: 1\nbb: \xff\n", "2:5", "invalid leading UTF-8 octet (0xFF)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
