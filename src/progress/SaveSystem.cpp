@@ -39,7 +39,16 @@ void SaveSystem::Started() {
   }
   // A level that could not be written is written now, at the next save point; while it still
   // cannot be, it is the level played (the file holds an older one).
-  if (unsavedLevel) SaveData(*unsavedLevel);
+  bd::Prefs& prefs = engine().prefs();
+  if (unsavedLevel) {
+    // Once stored, a level end it finishes owes nothing more.
+    bd::Prefs* store = &prefs;
+    const int level = *unsavedLevel;
+    Store(level, [store, level] {
+      const std::optional<int> owed = store->Pending(kPendingLevel);
+      if (owed && *owed <= level) store->SetPending(kPendingLevel, std::nullopt);
+    });
+  }
   if (unsavedLevel) {
     myPlayer = Player(*unsavedLevel);
   } else {
@@ -47,7 +56,6 @@ void SaveSystem::Started() {
   }
   // A level end stores the diamonds, then the level. A game stopped between the two left the
   // level owed in the diamonds' commit: it is stored now, before the level is played again.
-  bd::Prefs& prefs = engine().prefs();
   if (const std::optional<int> owed = prefs.Pending(kPendingLevel)) {
     if (!myPlayer || myPlayer->level() < *owed) {
       bd::Log::Write("save: level " + std::to_string(*owed) +
