@@ -15,12 +15,17 @@ StoreWriter::~StoreWriter() {
 }
 
 void StoreWriter::Post(std::function<void()> job) {
+#ifdef __EMSCRIPTEN__
+  // No threads in the browser: the write is made at once, as the frame would.
+  job();
+#else
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   }
   wake_.notify_one();
+#endif
 }
 
 void StoreWriter::Reply(std::function<void()> then) {
