@@ -137,13 +137,13 @@ void SqlitePrefs::Begin() {
   beforeTransaction_ = unsaved_;
   pendingBeforeTransaction_ = unsavedPending_;
   rollbackAtEnd_ = false;
-  // The write lock from here to the commit: what the transaction reads is the stored value, and
-  // no other connection can change it before the new value is written (a read-modify-write).
-  // Without it (a read-only store, a lock held too long) the writes still go together.
   // Writing in the background, the game is the store's one writer (it holds the data
   // directory's lock): what it reads, its own queued writes over the stored values, is what the
   // writer will find, and the writer takes the lock for the commit itself.
   if (writer_) return;
+  // The write lock from here to the commit: what the transaction reads is the stored value, and
+  // no other connection can change it before the new value is written (a read-modify-write).
+  // Without it (a read-only store, a lock held too long) the writes still go together.
   inDbTransaction_ = !db_.readOnly() && Step(begin_);
   if (!inDbTransaction_ && !db_.readOnly()) {
     Log::Write("prefs: cannot lock \"" + db_.path() + "\" for a change: " + db_.ErrorMessage() +
