@@ -178,6 +178,31 @@ TEST(LevelEndWriterTest, ClosingTheStoresWritesWhatIsQueued) {
   EXPECT_EQ(events[0].score, 9);
 }
 
+// A game without the data directory's lock (none to be had) cannot know it is the only writer:
+// its writes stay in the frame, each change decided on the value stored at that moment.
+TEST(LevelEndWriterTest, WithoutTheDirectorysLockWritesStayInTheFrameOnTheStoredValue) {
+  bdtest::TempDir dir;
+  const std::string path = dir.File("prefs.db");
+  auto a = bd::SqlitePrefs::Open(path);
+  auto b = bd::SqlitePrefs::Open(path);
+  bd::MemoryAnalytics events;
+  bd::UseGameWriters(*a, events, false);
+  bd::UseGameWriters(*b, events, false);
+  EXPECT_FALSE(a->writesInBackground());
+  a->SetInt("Diamsus", 100);
+  {
+    bd::PrefsTransaction earn(*b);
+    b->SetInt("Diamsus", b->GetInt("Diamsus") + 50);
+    earn.Commit();
+  }
+  {
+    bd::PrefsTransaction earn(*a);
+    a->SetInt("Diamsus", a->GetInt("Diamsus") + 7);
+    earn.Commit();
+  }
+  EXPECT_EQ(bd::SqlitePrefs::ReadOnlyAll(path).at("Diamsus"), 157) << "both earnings kept";
+}
+
 // The outbox on the shared writer: the event is stored off the frame, and the sender is woken on
 // the game's thread once it is.
 TEST(LevelEndWriterTest, AnEventIsStoredByTheWriterAndTheSenderWokenOnTheGamesThread) {
