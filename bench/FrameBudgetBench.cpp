@@ -11,7 +11,8 @@
 // memory), else under /tmp. The worst frames are listed on stderr with the flow's state (before >
 // after the frame). The level is played to its end screen, and on to the frame in which the bot's
 // tap on NEXT builds the next level: that frame is a scene load, given as next_level_build_ms and
-// left out of the other figures.
+// left out of the other figures. Before the first frame: the stores' opening (stores_open_ms, a
+// fresh data directory: the files made) and the level's build (load_ms).
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -78,7 +79,7 @@ void BM_FrameBudget(benchmark::State& state) {
   const auto save = game::EncodePlayer(game::Player(int(state.range(0))), game::kGameLibraryName);
   constexpr uint64_t kSeed = 1;
   std::vector<std::vector<Frame>> runs;
-  std::vector<double> loads;
+  std::vector<double> loads, opens;
   for (auto _ : state) {
     std::filesystem::remove_all(data);
     std::filesystem::create_directories(data);
@@ -93,9 +94,11 @@ void BM_FrameBudget(benchmark::State& state) {
       std::unique_ptr<bd::DataDirLock> lock;
       std::string why;
       if (bd::DataDirLock::TryAcquire(data, lock, why) != bd::DataDirLock::Outcome::Held) std::abort();
+      const auto o0 = std::chrono::steady_clock::now();
       std::unique_ptr<bd::Prefs> prefs = bd::OpenPrefsRecovering(data + "/prefs.db");
       std::unique_ptr<bd::Analytics> analytics = bd::OpenAnalyticsRecovering(data + "/analytics.db", "bench");
       bd::UseGameWriters(*prefs, *analytics, state.range(1) != 0);
+      opens.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - o0).count());
       const auto l0 = std::chrono::steady_clock::now();
       bd::Engine engine({prefs.get(), analytics.get(), data});
       bd::AddGameSystems(engine);
@@ -172,6 +175,7 @@ void BM_FrameBudget(benchmark::State& state) {
   state.counters["raw_worst_ms"] = rawWorst;
   state.counters["frames_over_2ms"] = over;
   state.counters["load_ms"] = Median(loads);
+  state.counters["stores_open_ms"] = Median(opens);
   std::filesystem::remove_all(data);
   bd::Log::SetQuiet(false);
 }
