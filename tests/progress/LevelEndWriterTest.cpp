@@ -89,11 +89,10 @@ TEST(LevelEndWriterTest, TheFrameOnlyQueuesTheLevelEndAndTheWriterStoresItInOrde
 
   WriteLock lock(path);
   ASSERT_TRUE(lock.locked());
-  const auto t0 = std::chrono::steady_clock::now();
   EndLevel(game, 250);
   game.Frames(3);
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(ms, 1000) << "the frame waited for the commit (the lock is held for up to 3 s)";
+  // A commit tried in the frame would have waited out the lock and given up, and said so.
+  EXPECT_FALSE(game.log.ContainsPrefix("prefs: cannot lock"));
   EXPECT_EQ(disk->GetInt("Diamsus"), 1250) << "read back as written";
   EXPECT_EQ(disk->Pending(SaveSystem::kPendingLevel), 2) << "owed until the file holds it";
   EXPECT_EQ(game.Text("DiamsText"), "1250");
