@@ -206,9 +206,9 @@ int RunGame(const AppOptions& options) {
     } else {
       if (lock == DataDirLock::Outcome::Unavailable) Log::Write("burrowdash: no lock on the data directory: " + why);
       prefs = OpenPrefsRecovering(dataDir + "/prefs.db");
-      // The frame that ends a level only commits; the backup is copied beside it by a thread.
-      if (auto* stored = dynamic_cast<SqlitePrefs*>(prefs.get())) stored->BackUpInBackground(true);
       analytics = OpenAnalyticsRecovering(dataDir + "/analytics.db", BURROWDASH_VERSION);
+      // The frame that ends a level only queues its writes; a thread stores them.
+      UseGameWriters(*prefs, *analytics, lock == DataDirLock::Outcome::Held);
     }
   } catch (const StorageError& e) {
     Log::Write(std::string("burrowdash: ") + e.what() + "; this run's progress is kept in memory");

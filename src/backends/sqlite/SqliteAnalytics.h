@@ -11,6 +11,7 @@
 #include "backends/sqlite/SqliteDatabase.h"
 #include "backends/sqlite/SqliteStatement.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/storage/StoreWriter.h"
 
 namespace bd {
 
@@ -28,7 +29,14 @@ class SqliteAnalytics : public Analytics {
   /// throws StorageError naming the path (e.g. when the file is not a database).
   static std::unique_ptr<SqliteAnalytics> Open(const std::string& path, std::string build,
                                                int maxEvents = kMaxEvents);
+  /// Settles the writer it queues on (nothing queued is lost by closing).
+  ~SqliteAnalytics() override;
 
+  /// Makes every later write a job for `writer` (the preference store's thread, shared): an
+  /// event's insert, the outbox emptied when sharing goes off. The frame only queues them, in
+  /// order; OnChange is then called at the writer's Deliver, still on the game's thread. Null
+  /// writes in the frame again. Not in the browser, which has no threads.
+  void WriteOn(std::shared_ptr<StoreWriter> writer);
   /// Every event in the outbox at `path`, oldest first; empty (and nothing created) when the file
   /// does not exist. Nothing is written to it or beside it. Throws StorageError naming the path
   /// when it cannot be read: not a file, empty, not an outbox, damaged.
@@ -78,6 +86,12 @@ class SqliteAnalytics : public Analytics {
   std::function<void(bool)> onChange_;
   int maxEvents_;
   bool initialized_ = false;
+  std::shared_ptr<StoreWriter> writer_;
+  /// The insert and the trim of one event; false (one log line) when it could not be stored.
+  bool Insert(ProgressionStatus status, const std::string& progression, std::optional<int> score,
+              double time, const std::string& id, const std::string& install);
+  /// Empties the outbox and stores `freshInstall` as the install id; false (logged) on failure.
+  bool Clear(const std::string& freshInstall);
 };
 
 /// The sender's own connection to an outbox (on its thread; WAL lets the game keep writing):
