@@ -33,8 +33,10 @@ before(async () => {
     if (!req.url.startsWith('/ingest')) return false;
     const beacon = req.headers['sec-fetch-mode'] === 'no-cors';
     gate.posts.push({ beacon, encoding: req.headers['content-encoding'] || null, at: Date.now() });
-    if (gate.refuse && gate.refuse(beacon)) {
-      res.writeHead(503, { 'Content-Type': 'text/plain' }).end('down for the test\n');
+    // A refusal is a status (true: 503).
+    const refused = gate.refuse && gate.refuse(beacon);
+    if (refused) {
+      res.writeHead(refused === true ? 503 : refused, { 'Content-Type': 'text/plain' }).end('refused for the test\n');
       return true;
     }
     return false;
@@ -166,6 +168,51 @@ test('levels played in the page land in the table once each, a beacon on hide in
       assert.deepEqual(await page.evaluate(() => window.burrowdash.analytics.queued()), [], 'nothing left in the outbox');
       assert.deepEqual(page.problems, []);
     } finally {
+      await context.close();
+    }
+  });
+
+test('a server that refuses: the posts back off with jitter, a 413 halves the batch, one line per kind, nothing lost',
+  { skip }, async () => {
+    // From the first post on: 503 twice, then a 413, then the server takes them.
+    let tries = 0;
+    gate.refuse = (beacon) => !beacon && (++tries <= 2 ? 503 : tries === 3 ? 413 : false);
+    const from = gate.posts.length;
+    const { context, page } = await phone(p);
+    try {
+      await open(page, `${site2.baseUrl}?seed=7`);
+      // 120 more starts while the first post is refused: the menu's own operation, as the flow
+      // calls it.
+      await page.evaluate(() => { for (let i = 0; i < 120; i++) window.burrowdash.query('call GameStatus GAStart'); });
+      const me = await install(page);  // nothing can be delivered yet
+      await eventually('all delivered', async () => {
+        const st = await sender(page);
+        return (st.waiting === 0 && !st.state.inFlight && tries >= 4) || st;
+      });
+      const posts = gate.posts.slice(from).filter((g) => !g.beacon);
+      // Refused, refused, too large, then 121 events in batches of 50.
+      assert.equal(posts.length, 6, JSON.stringify(posts));
+      const st = await sender(page);
+      assert.equal(st.state.batch, 50, 'a 413 halves the batch');
+      assert.deepEqual([st.stats.failures, st.stats.delivered], [3, 121]);
+      // Each wait drawn between half and all of 1 s, 2 s, 4 s (a little slack for the timers).
+      for (let i = 1; i <= 3; i++) {
+        const gap = posts[i].at - posts[i - 1].at;
+        const full = 1000 * 2 ** (i - 1);
+        assert.ok(gap >= full / 2 - 50 && gap <= full + 400, `wait ${i}: ${gap} ms, not within [${full / 2}, ${full}]`);
+      }
+      // After a delivery the next batch goes at once.
+      assert.ok(posts[5].at - posts[3].at < 1000, `the batches after a delivery: ${posts[5].at - posts[3].at} ms`);
+      const said = page.lines.filter((l) => /burrowdash: analytics: cannot deliver/.test(l));
+      assert.equal(said.length, 2, `one line per kind of failure:\n${said.join('\n')}`);
+      assert.match(said[0], /cannot deliver \d+ events to http:\/\/127\.0\.0\.1:\d+\/ingest: the server answered 503/);
+      assert.match(said[1], /cannot deliver 100 events .* answered 413 .*sending smaller batches/);
+      assert.ok(!said.join('').includes(kToken));
+      const { rows } = await tableFor(me);
+      assert.equal(rows.length, 121);
+      assert.equal(new Set(rows.map((r) => r.id)).size, 121);
+    } finally {
+      gate.refuse = null;
       await context.close();
     }
   });
