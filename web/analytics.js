@@ -12,6 +12,10 @@
 // without a word) what waits goes once more as beacons. A beacon has no answer, so its events stay
 // in the outbox and are posted again later with the same ids, which the table counts once.
 // The player's SHARE USAGE DATA off cuts a post in flight and sends nothing.
+//
+// The page has one thread, which the game's frames share: a batch is read from the outbox in the
+// browser's idle time between frames, and while a backlog drains the sender spends at most about
+// 1 % of that thread (after a batch that took t ms to read, the next waits 100 t).
 (function () {
   'use strict';
   var page = (typeof window !== 'undefined' && window.burrowdash) || {};
@@ -24,17 +28,19 @@
   // The browser lets beacons and keepalive posts in flight carry 64 KiB between them.
   var kBeaconBytes = 60000;
   var kBeaconEvents = 300;
+  var kShareOfThread = 0.01;
 
   var endpoint = null;      // the insert's URL, once the page's setting names the route
   var config = 'unknown';   // 'asking', 'none' (nothing is sent) or 'ready'
   var sharing = false;      // the player's choice, as the game last told it
   var started = false;
   var inFlight = null;      // the post's AbortController
-  var timer = null;         // the next try: at once after a delivery, or at the end of a backoff
+  var timer = null;         // the next try ({id}): soon after a delivery, or at the end of a backoff
   var failures = 0;         // in a row
   var batchSize = kMaxBatch;
   var told = {};
-  var stats = { posts: 0, delivered: 0, failures: 0, beacons: 0, beaconed: 0, bytes: 0 };
+  var stats = { posts: 0, delivered: 0, failures: 0, beacons: 0, beaconed: 0, bytes: 0, mainMs: 0 };
+  var lastReadMs = 0;       // the main thread's time the last batch took to read and remove
 
   function call(name, types, args) {
     return Module['ccall'](name, types[0], types.slice(1), args);
@@ -46,6 +52,20 @@
     return got;
   }
   function take(most, per) { return outbox(most, per).batches; }
+  // `f()`, its main-thread time counted.
+  function timed(f) {
+    var t0 = performance.now();
+    try {
+      return f();
+    } finally {
+      var ms = performance.now() - t0;
+      stats.mainMs += ms;
+      lastReadMs += ms;
+    }
+  }
+  // In the browser's idle time between frames (at the latest after a second).
+  var idle = typeof requestIdleCallback === 'function'
+    ? function (f) { requestIdleCallback(f, { timeout: 1000 }); } : function (f) { f(); };
   function store() { if (page.storeNow) page.storeNow(); }
   function tellOnce(kind, line) {
     if (told[kind]) return;
@@ -56,7 +76,14 @@
 
   function schedule(ms) {
     if (timer !== null) return;
-    timer = setTimeout(function () { timer = null; pump(); }, ms);
+    var mine = timer = {};
+    mine.id = setTimeout(function () {
+      idle(function () {
+        if (timer !== mine) return;  // replaced meanwhile
+        timer = null;
+        pump();
+      });
+    }, ms);
   }
   // A stored event or a show of the page: post now, unless a backoff is running (that is what it
   // is for) or a post is in flight (its answer takes the next one).
@@ -72,7 +99,7 @@
         '; they stay in the outbox and are sent again later'
       : detail);
     var full = Math.min(kBackoffCapMs, kBackoffBaseMs * Math.pow(2, failures - 1));
-    if (timer !== null) { clearTimeout(timer); timer = null; }
+    if (timer !== null) { clearTimeout(timer.id); timer = null; }
     schedule(full / 2 + Math.random() * full / 2);
   }
 
@@ -125,8 +152,9 @@
   function pump() {
     if (config !== 'ready' || !sharing || inFlight) return;
     var batch;
+    lastReadMs = 0;
     try {
-      batch = take(batchSize, batchSize)[0];
+      batch = timed(function () { return take(batchSize, batchSize)[0]; });
     } catch (e) {
       failed('outbox', 'the outbox cannot be read (' + (e && e.message || e) + '); nothing is sent until it can', 0);
       return;
@@ -163,7 +191,7 @@
         failed('status ' + answer.status, detail, batch.count);
         return;
       }
-      var left = call('bd_web_outbox_remove', ['number', 'number'], [batch.through]);
+      var left = timed(function () { return call('bd_web_outbox_remove', ['number', 'number'], [batch.through]); });
       store();
       if (left < 0) {
         // Delivered but still here: posted again, and the table counts it once.
@@ -172,7 +200,7 @@
       }
       stats.delivered += batch.count;
       failures = 0;
-      if (left > 0) wake();
+      if (left > 0 && sharing) schedule(lastReadMs / kShareOfThread);
     }, function (e) {
       clearTimeout(late);
       inFlight = null;
@@ -190,7 +218,7 @@
     if (config !== 'ready' || !sharing || typeof navigator === 'undefined' || !navigator.sendBeacon) return;
     var batches;
     try {
-      batches = take(kBeaconEvents, batchSize);
+      batches = timed(function () { return take(kBeaconEvents, batchSize); });
     } catch (e) {
       return;
     }
