@@ -37,7 +37,8 @@ const kIngestMaxBytes = 1 << 20;
 const kIngestTimeoutMs = 20000;
 
 // The ingest settings in `file`, as the desktop's analytics.json: {"url": "http://...", "token":
-// "...", "tokenHeader": "X-Analytics-Token"}. A bad file throws a message naming it and the line.
+// "...", "tokenHeader": "X-Analytics-Token", "maxBatch": 100} (the page is told the batch size).
+// A bad file throws a message naming it and the line.
 function readIngestSettings(file) {
   const text = fs.readFileSync(file, 'utf8');
   const lineOf = (at) => text.slice(0, Math.max(0, at)).split('\n').length;
@@ -52,12 +53,18 @@ function readIngestSettings(file) {
   if (!j || typeof j !== 'object' || Array.isArray(j)) bad(0, 'not a JSON object like {"url": "http://..."}');
   for (const [key, value] of Object.entries(j)) {
     const at = text.indexOf(`"${key}"`);
-    if (!['url', 'token', 'tokenHeader'].includes(key)) bad(at, `unknown setting "${key}" (known: url, token, tokenHeader)`);
-    if (typeof value !== 'string') bad(at, `"${key}" must be a string`);
+    if (!['url', 'token', 'tokenHeader', 'maxBatch'].includes(key)) {
+      bad(at, `unknown setting "${key}" (known: url, token, tokenHeader, maxBatch)`);
+    }
+    if (key === 'maxBatch') {
+      if (!Number.isInteger(value) || value < 1 || value > 100) bad(at, '"maxBatch" must be a whole number from 1 to 100');
+    } else if (typeof value !== 'string') {
+      bad(at, `"${key}" must be a string`);
+    }
   }
   if (!/^https?:\/\//.test(j.url || '')) bad(text.indexOf('"url"'), '"url" must start with http:// or https://');
   if (!/^[A-Za-z0-9-]+$/.test(j.tokenHeader || 'X-Analytics-Token')) bad(text.indexOf('"tokenHeader"'), '"tokenHeader" must be a header name');
-  return { url: j.url, token: j.token || '', tokenHeader: j.tokenHeader || 'X-Analytics-Token' };
+  return { url: j.url, token: j.token || '', tokenHeader: j.tokenHeader || 'X-Analytics-Token', maxBatch: j.maxBatch };
 }
 
 // The query a post names, the way the server reads it: case and spacing aside.
@@ -119,7 +126,9 @@ function createServer(site, hook, options = {}) {
     if (ingest && where === kIngestPath) return forwardIngest(ingest, req, res);
     if (ingest && where === '/analytics.json' && (req.method === 'GET' || req.method === 'HEAD')) {
       // The page's setting: where to post, relative to the page. Never the token.
-      const text = JSON.stringify({ url: kIngestPath.slice(1) }) + '\n';
+      const setting = { url: kIngestPath.slice(1) };
+      if (ingest.maxBatch) setting.maxBatch = ingest.maxBatch;
+      const text = JSON.stringify(setting) + '\n';
       res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' });
       res.end(req.method === 'HEAD' ? undefined : text);
       return;

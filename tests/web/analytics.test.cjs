@@ -340,12 +340,24 @@ test('the ingest route forwards only the clients\' insert, adds the token, and k
     ['{\n  "url": "ftp://x/"\n}\n', ':2: "url" must start with http://'],
     ['{\n  "url": "http://x/",\n  "token": 5\n}\n', ':3: "token" must be a string'],
     ['{"url": "http://x/",,}', ':1: not JSON'],
+    ['{\n  "url": "http://x/",\n\n  "maxBatch": 500\n}\n', ':4: "maxBatch" must be a whole number from 1 to 100'],
   ];
   for (const [text, want] of bad) {
     const file = path.join(dir, 'ingest.json');
     fs.writeFileSync(file, text);
     assert.throws(() => readIngestSettings(file), (e) => e.message.startsWith(file) && e.message.includes(want),
       `${JSON.stringify(text)} is told as ${want}`);
+  }
+  // The desktop's file as it is: the page is told its batch size, never its token.
+  const good = path.join(dir, 'ingest.json');
+  fs.writeFileSync(good, JSON.stringify({ url: 'http://127.0.0.1:1/', token: kToken, maxBatch: 20 }));
+  const told = createServer(site, null, { ingest: readIngestSettings(good) });
+  await new Promise((ok) => told.listen(0, '127.0.0.1', ok));
+  try {
+    const res = await fetch(`http://127.0.0.1:${told.address().port}/analytics.json`);
+    assert.deepEqual(await res.json(), { url: 'ingest', maxBatch: 20 });
+  } finally {
+    told.close();
   }
   fs.rmSync(dir, { recursive: true, force: true });
 });
