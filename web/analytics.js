@@ -63,9 +63,10 @@
       lastReadMs += ms;
     }
   }
-  // In the browser's idle time between frames (at the latest after a second).
+  // In the browser's idle time between frames where it has some soon (a busy phone may have none:
+  // then as a task between two frames after a tenth of a second).
   var idle = typeof requestIdleCallback === 'function'
-    ? function (f) { requestIdleCallback(f, { timeout: 1000 }); } : function (f) { f(); };
+    ? function (f) { requestIdleCallback(f, { timeout: 100 }); } : function (f) { f(); };
   function store() { if (page.storeNow) page.storeNow(); }
   function tellOnce(kind, line) {
     if (told[kind]) return;

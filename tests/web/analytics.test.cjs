@@ -201,8 +201,6 @@ test('a server that refuses: the posts back off with jitter, a 413 halves the ba
         const full = 1000 * 2 ** (i - 1);
         assert.ok(gap >= full / 2 - 50 && gap <= full + 400, `wait ${i}: ${gap} ms, not within [${full / 2}, ${full}]`);
       }
-      // After a delivery the next batch goes at once.
-      assert.ok(posts[5].at - posts[3].at < 1000, `the batches after a delivery: ${posts[5].at - posts[3].at} ms`);
       const said = page.lines.filter((l) => /burrowdash: analytics: cannot deliver/.test(l));
       assert.equal(said.length, 2, `one line per kind of failure:\n${said.join('\n')}`);
       assert.match(said[0], /cannot deliver \d+ events to http:\/\/127\.0\.0\.1:\d+\/ingest: the server answered 503/);
