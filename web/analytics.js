@@ -39,7 +39,9 @@
   var failures = 0;         // in a row
   var batchSize = kMaxBatch;
   var told = {};
-  var stats = { posts: 0, delivered: 0, failures: 0, beacons: 0, beaconed: 0, bytes: 0, mainMs: 0 };
+  var stats = { posts: 0, delivered: 0, failures: 0, beacons: 0, beaconed: 0, bytes: 0, beaconBytes: 0, mainMs: 0 };
+  // The last post's batch as it went, compressed: a beacon of the same batch sends these bytes.
+  var packed = null;
   var lastReadMs = 0;       // the main thread's time the last batch took to read and remove
 
   function call(name, types, args) {
@@ -170,6 +172,7 @@
       if (enc.gzip) headers['Content-Encoding'] = 'gzip';
       stats.posts++;
       stats.bytes += enc.gzip ? enc.body.byteLength : new Blob([enc.body]).size;
+      packed = enc.gzip ? { through: batch.through, count: batch.count, body: enc.body } : null;
       late = setTimeout(function () { controller.abort('timeout'); }, kTimeoutMs);
       return fetch(endpoint, { method: 'POST', body: enc.body, headers: headers, keepalive: true,
         credentials: 'same-origin', cache: 'no-store', signal: controller.signal });
@@ -214,7 +217,11 @@
   }
 
   // The page is going out of sight: what waits goes as beacons, which the browser delivers even
-  // if the tab is closed now. The events stay in the outbox (a beacon has no answer).
+  // if the tab is closed now. The events stay in the outbox (a beacon has no answer). A beacon
+  // goes at once, with no time for the browser's compressor, which only answers later: the oldest
+  // batch goes compressed when the last post (refused, most likely) carried the same one, the rest
+  // as plain lines. A beacon cannot name its encoding; the ingest route knows gzip by its first
+  // bytes, which a line of JSON never starts with.
   function beacon() {
     if (config !== 'ready' || !sharing || typeof navigator === 'undefined' || !navigator.sendBeacon) return;
     var batches;
@@ -225,12 +232,14 @@
     }
     var bytes = 0;
     for (var i = 0; i < batches.length; i++) {
-      var body = new Blob([batches[i].rows], { type: 'text/plain;charset=UTF-8' });
+      var same = packed && packed.through === batches[i].through && packed.count === batches[i].count;
+      var body = new Blob([same ? packed.body : batches[i].rows], { type: 'text/plain;charset=UTF-8' });
       if (bytes + body.size > kBeaconBytes) break;
       if (!navigator.sendBeacon(endpoint, body)) break;
       bytes += body.size;
       stats.beacons++;
       stats.beaconed += batches[i].count;
+      stats.beaconBytes += body.size;
     }
   }
 

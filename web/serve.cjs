@@ -94,10 +94,13 @@ function forwardIngest(ingest, req, res) {
   req.on('end', () => {
     if (refused) return;
     const body = Buffer.concat(parts);
+    // A beacon cannot name its encoding: a gzip body is known by its first bytes (a line of JSON
+    // never starts with them).
+    const gzip = encoding === 'gzip' || (body.length >= 2 && body[0] === 0x1f && body[1] === 0x8b);
     const target = new URL(ingest.url);
     target.searchParams.set('query', kInsert);
     const headers = { 'Content-Type': req.headers['content-type'] || 'application/x-ndjson', 'Content-Length': body.length };
-    if (encoding === 'gzip') headers['Content-Encoding'] = 'gzip';
+    if (gzip) headers['Content-Encoding'] = 'gzip';
     if (ingest.token) headers[ingest.tokenHeader] = ingest.token;
     const out = (target.protocol === 'https:' ? https : http).request(target, { method: 'POST', headers,
       timeout: kIngestTimeoutMs }, (up) => {

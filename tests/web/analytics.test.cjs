@@ -127,7 +127,9 @@ test('levels played in the page land in the table once each, a beacon on hide in
       // The server goes away for the page's posts, but takes beacons: an attempt waits in the outbox.
       gate.refuse = (beacon) => !beacon;
       await attempt(page, 'fail');
-      await eventually('a post refused', async () => (await sender(page)).stats.failures > 0 || (await sender(page)).stats);
+      // A post refused after the attempt's last event: it carried them all.
+      const failed = (await sender(page)).stats.failures;
+      await eventually('a post refused', async () => (await sender(page)).stats.failures > failed || (await sender(page)).stats);
       const waiting = await queuedIds(page);
       assert.ok(waiting.length >= 2, `the attempt's events wait in the outbox: ${waiting.length}`);
       const me = await install(page);
@@ -141,6 +143,8 @@ test('levels played in the page land in the table once each, a beacon on hide in
       }, 30000);
       const afterBeacon = await sender(page);
       assert.ok(afterBeacon.stats.beacons >= 1 && afterBeacon.stats.beaconed >= waiting.length, JSON.stringify(afterBeacon.stats));
+      const plain = (await page.evaluate(() => window.burrowdash.analytics.queued())).reduce((n, r) => n + JSON.stringify(r).length + 1, 0);
+      assert.ok(afterBeacon.stats.beaconBytes < plain, `the beacon went compressed: ${afterBeacon.stats.beaconBytes} bytes, ${plain} plain`);
       assert.deepEqual((await queuedIds(page)).slice(0, waiting.length), waiting, 'the beaconed events stay in the outbox');
 
       // Back: the server takes posts again, and the sender posts the same events once more after
@@ -295,6 +299,7 @@ test('the ingest route forwards only the clients\' insert, adds the token, and k
     const cases = [
       { what: 'a batch', path: insert, body: rows, status: 200, forwarded: true },
       { what: 'a gzip batch', path: insert, body: zlib.gzipSync(rows), headers: { 'Content-Encoding': 'gzip' }, status: 200, forwarded: true },
+      { what: 'a gzip beacon (no header)', path: insert, body: zlib.gzipSync(rows), status: 200, forwarded: true, gzip: true },
       { what: 'another statement', path: '/ingest?query=DROP%20TABLE%20events', body: '', status: 400 },
       { what: 'no statement', path: '/ingest', body: rows, status: 400 },
       { what: 'a GET', path: insert, method: 'GET', status: 405 },
@@ -316,7 +321,7 @@ test('the ingest route forwards only the clients\' insert, adds the token, and k
       assert.equal(u.searchParams.get('database'), 'default', `${c.what}: the setting's own parameters stay`);
       assert.equal(got[0].headers['x-analytics-token'], kToken, `${c.what}: the token is added`);
       assert.deepEqual(got[0].body, Buffer.from(c.body), `${c.what}: the body as sent`);
-      assert.equal(got[0].headers['content-encoding'], c.headers ? c.headers['Content-Encoding'] : undefined, c.what);
+      assert.equal(got[0].headers['content-encoding'], c.gzip ? 'gzip' : c.headers ? c.headers['Content-Encoding'] : undefined, c.what);
     }
     await new Promise((ok) => upstream.close(ok));
     const down = await fetch(base + insert, { method: 'POST', body: rows });
