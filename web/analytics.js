@@ -182,7 +182,8 @@
     }).then(function (answer) {
       clearTimeout(late);
       inFlight = null;
-      if (controller.signal.aborted) return;  // the player turned sharing off meanwhile
+      // Cut because the player turned sharing off; if it is on again since, the sender goes on.
+      if (controller.signal.aborted) { wake(); return; }
       if (answer.status < 200 || answer.status > 299) {
         var detail = 'the server answered ' + answer.status;
         var says = answer.text.replace(/\s+/g, ' ').trim().slice(0, 120);
@@ -212,6 +213,8 @@
         failed('timeout', 'no answer within ' + kTimeoutMs / 1000 + ' s', batch.count);
       } else if (!controller.signal.aborted) {
         failed('network', 'no answer from the server (' + (e && e.message || e) + ')', batch.count);
+      } else {
+        wake();  // cut because the player turned sharing off, as above
       }
     });
   }

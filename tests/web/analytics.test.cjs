@@ -102,6 +102,13 @@ function hide(page, hidden) {
   }, hidden);
 }
 
+// Back from hidden the game waits behind "TAP TO RESUME", as after any lost focus: a tap resumes.
+async function resume(page) {
+  if (!/paused yes/.test(await q(page, 'audio'))) return;
+  await tap(page, 'PauseScreen/Panel', p.dpr);
+  await page.waitForFunction(() => /paused no/.test(window.burrowdash.query('audio')), null, { timeout: 10000 });
+}
+
 // --- tests ---------------------------------------------------------------------------------------
 
 test('levels played in the page land in the table once each, a beacon on hide included, with the outbox empty',
@@ -245,6 +252,19 @@ test('SHARE USAGE DATA off sends nothing and empties the outbox; without the set
       assert.equal(gate.posts.length, before, 'no post and no beacon while the player does not share');
       assert.equal((await sender(page)).waiting, 0, 'nothing recorded while off');
       await hide(page, false);
+      await resume(page);
+      // On again: the next attempt's events go.
+      await tap(page, 'Feel/MenuExtras/Gear', p.dpr);
+      await until(page, 'active Settings/Panel', 'true', 10000);
+      await tap(page, 'Settings/Panel/Usage', p.dpr);
+      await page.waitForFunction(() => JSON.parse(window.burrowdash.query('prefs')).ShareUsageData === 1, null, { timeout: 10000 });
+      await tap(page, 'Settings/Panel/Done', p.dpr);
+      const delivered = (await sender(page)).stats.delivered;
+      await attempt(page, 'fail');
+      await eventually('delivered after the switch is on again', async () => {
+        const st = await sender(page);
+        return (st.stats.delivered >= delivered + 2 && st.waiting === 0) || st;
+      });
     } finally {
       await context.close();
     }
