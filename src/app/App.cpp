@@ -38,6 +38,7 @@
 #include "platform/storage/DataDir.h"
 #include "platform/storage/Files.h"
 #ifdef __EMSCRIPTEN__
+#include "app/web/WebAnalytics.h"
 #include "app/web/WebPlay.h"
 #endif
 
@@ -234,6 +235,9 @@ int RunGame(const AppOptions& options) {
     sender->SetSharing(analytics->sharing());
     sender->Start();
   }
+#else
+  // The page delivers from its own script, between frames; the endpoint is the page's setting.
+  if (auto* outbox = dynamic_cast<SqliteAnalytics*>(analytics.get())) ServeOutboxToPage(*outbox);
 #endif
 
   std::unique_ptr<Display>& display = game->display;

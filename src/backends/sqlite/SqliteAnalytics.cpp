@@ -270,11 +270,18 @@ std::vector<ProgressionEvent> SqliteAnalytics::ReadAll(const std::string& path) 
   return events;
 }
 
-SqliteOutbox::SqliteOutbox(const std::string& path) : db_(path, SqliteDatabase::Mode::ReadWriteCreate) {
+SqliteOutbox::SqliteOutbox(const std::string& path)
+    : own_(std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::ReadWriteCreate)), db_(*own_) {
   // The game made (and converted) the outbox before the sender started: no schema work here,
   // which would take the write lock the game's next event waits for.
   db_.SetBusyTimeout(10000);
   db_.QueryText("SELECT count(*) FROM outbox");
+}
+
+SqliteOutbox::SqliteOutbox(SqliteDatabase& connection) : db_(connection) {}
+
+std::unique_ptr<AnalyticsOutbox> SqliteAnalytics::OutboxOnThisConnection() {
+  return std::make_unique<SqliteOutbox>(db_);
 }
 
 OpenAnalyticsOutbox SqliteOutbox::At(std::string path) {

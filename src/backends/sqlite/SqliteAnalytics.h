@@ -62,6 +62,9 @@ class SqliteAnalytics : public Analytics {
   /// choice in force (the sender's wake-up).
   void OnChange(std::function<void(bool sharing)> f) { onChange_ = std::move(f); }
   const std::string& path() const { return db_.path(); }
+  /// The outbox read through this object's own connection, for a sender on the game's thread
+  /// (the page's: no threads, and one connection per file). It must not outlive this object.
+  std::unique_ptr<AnalyticsOutbox> OutboxOnThisConnection();
 
   bool initialized() const { return initialized_; }
   /// "ok" when SQLite's integrity check passes.
@@ -101,6 +104,8 @@ class SqliteOutbox : public AnalyticsOutbox {
   /// Opens the outbox at `path` (made by SqliteAnalytics); throws StorageError naming the path
   /// when it is not one.
   explicit SqliteOutbox(const std::string& path);
+  /// The outbox on a connection the caller keeps open (the game's own), which must outlive this.
+  explicit SqliteOutbox(SqliteDatabase& connection);
   /// Up to `limit` of the oldest events. Throws StorageError when the outbox cannot be read.
   std::vector<Entry> Oldest(int limit) override;
   /// Removes every event up to and including `row` (a delivered batch; newer events stay).
@@ -111,7 +116,8 @@ class SqliteOutbox : public AnalyticsOutbox {
   static OpenAnalyticsOutbox At(std::string path);
 
  private:
-  SqliteDatabase db_;
+  std::unique_ptr<SqliteDatabase> own_;  ///< null on a borrowed connection
+  SqliteDatabase& db_;
 };
 
 }  // namespace bd
