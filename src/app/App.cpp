@@ -151,6 +151,9 @@ struct RunningGame {
   // exit for long: what is left goes with the next start.
   static constexpr double kQuitDrainSeconds = 2;
   ~RunningGame() {
+    // The last events may still be queued on the stores' writer: stored first, so that the
+    // sender's last round carries them.
+    if (sender && prefs) prefs->Settle();
     if (sender) sender->Stop(kQuitDrainSeconds);
   }
 #endif
