@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "backends/gl/CompilerPages.h"
 #include "backends/gl/GlShaders.h"
 #include "backends/gl/SdfFont.h"
 #include "backends/sdl/SdlVideo.h"
@@ -147,6 +148,7 @@ struct GlRenderDevice::Impl {
   } fringe;
   std::vector<SilhouetteEdge> outline;
   std::vector<float> fringeData;
+  CompilerPages compilerPages;
 
   explicit Impl(SdlVideo& v) : video(v) {}
   ~Impl() {
@@ -272,6 +274,7 @@ std::unique_ptr<GlRenderDevice> GlRenderDevice::Create(SdlVideo& video, std::str
     }
     glBindVertexArray(0);
   }
+  impl->compilerPages.FindInProcess();
   return std::unique_ptr<GlRenderDevice>(new GlRenderDevice(std::move(impl)));
 }
 
@@ -648,6 +651,9 @@ void GlRenderDevice::Impl::Draw(const DrawList& list) {
     }
   }
   FlushUi(list.canvasProjection);
+  // The frame's new shader states are compiled by now (the draw calls did it); the compiler's
+  // code is not needed again until a state the game has not drawn yet.
+  compilerPages.AfterFrame();
 }
 
 Screen GlRenderDevice::size() const { return impl_->video.drawableSize(); }
