@@ -28,8 +28,7 @@ struct GpuMesh {
   GLsizei count = 0;
 };
 
-/// The mesh program's uniforms (what one frame's world shares); the plain and the textured variant
-/// have the same ones.
+/// The mesh program's uniforms (what one frame's world shares); every variant has the same ones.
 struct MeshProgram {
   GLuint id = 0;
   GLint viewProj = -1, eye = -1, texture = -1, toLight = -1, fog = -1, fogRange = -1;
@@ -53,8 +52,25 @@ struct Batch {
   MeshId mesh;
   GLuint texture;
   GLenum front;
+  bool fogged;
   uint32_t first = 0, count = 0;
 };
+
+/// The mesh program's variants: textured or not, and fogged or not. A mesh lying wholly nearer
+/// than where the fog starts gets none of it at any pixel, so it is drawn without: one value less
+/// carried across each of its pixels and no blend with the fog colour (most of the screen, the
+/// track near the eye, is such).
+enum MeshVariant : size_t { kPlain = 0, kTextured = 1, kFogged = 2, kMeshVariants = 4 };
+constexpr const char* kVariantDefines[kMeshVariants] = {"", "#define TEXTURED\n", "#define FOGGED\n",
+                                                        "#define TEXTURED\n#define FOGGED\n"};
+
+/// The longest column of the world matrix's upper 3 x 3: how far the mesh's farthest vertex can be
+/// carried from the origin, per unit of the mesh's radius.
+float MaxScale(const Mat4& m) {
+  float s = 0;
+  for (int c = 0; c < 3; ++c) s = std::max(s, Vec3{m.m[c][0], m.m[c][1], m.m[c][2]}.Length());
+  return s;
+}
 
 /// Where the world is drawn when it is multisampled, at the screen's size: colour and depth of
 /// `samples` each, resolved into `resolved` (a colour texture) and from there onto the screen.
@@ -124,7 +140,9 @@ std::vector<uint8_t> PatternTexels(const std::string& name) {
 
 struct GlRenderDevice::Impl {
   SdlVideo& video;
-  MeshProgram plain, textured;
+  std::array<MeshProgram, kMeshVariants> programs{};
+  bool fog = false;     // this frame's world is fogged
+  float fogStart = 0;
   GLuint uiProgram = 0;
   struct {
     GLint projection, atlas, outlineEdge;
@@ -166,8 +184,7 @@ struct GlRenderDevice::Impl {
     glDeleteBuffers(1, &fringe.vbo);
     glDeleteProgram(fringe.program);
     DropTarget();
-    glDeleteProgram(plain.id);
-    glDeleteProgram(textured.id);
+    for (const MeshProgram& p : programs) glDeleteProgram(p.id);
     glDeleteProgram(uiProgram);
   }
 
@@ -200,7 +217,9 @@ GlRenderDevice::~GlRenderDevice() = default;
 
 std::unique_ptr<GlRenderDevice> GlRenderDevice::Create(SdlVideo& video, std::string& error) {
   auto impl = std::make_unique<Impl>(video);
-  for (auto [program, defines] : {std::pair{&impl->plain, ""}, {&impl->textured, "#define TEXTURED\n"}}) {
+  for (size_t v = 0; v < kMeshVariants; ++v) {
+    MeshProgram* program = &impl->programs[v];
+    const char* defines = kVariantDefines[v];
     const GLuint p = BuildProgram(kMeshVertexShader, kMeshFragmentShader, video.gles(), error, defines);
     if (!p) return nullptr;
     *program = {p,
@@ -533,20 +552,24 @@ void GlRenderDevice::Impl::DrawMeshes(const std::vector<MeshDraw>& draws, bool r
     // a mirroring scale flips them back.
     const GLenum front = Determinant3(d.model) >= 0 ? GL_CW : GL_CCW;
     const GLuint tex = Texture(d.texture);
+    // Every vertex lies within the bounding sphere about the object's origin.
+    const bool fogged = fog && d.distance + MeshRadius(d.mesh) * MaxScale(d.model) >= fogStart;
+    auto same = [&](const Batch& k) {
+      return k.mesh == d.mesh && k.texture == tex && k.front == front && k.fogged == fogged;
+    };
     size_t b = batches.size();
     if (regroup) {
       for (size_t k = 0; k < batches.size(); ++k) {
-        if (batches[k].mesh == d.mesh && batches[k].texture == tex && batches[k].front == front) {
+        if (same(batches[k])) {
           b = k;
           break;
         }
       }
-    } else if (!batches.empty() && batches.back().mesh == d.mesh && batches.back().texture == tex &&
-               batches.back().front == front) {
+    } else if (!batches.empty() && same(batches.back())) {
       b = batches.size() - 1;
     }
     if (b == batches.size()) {
-      batches.push_back({d.mesh, tex, front, 0, 0});
+      batches.push_back({d.mesh, tex, front, fogged, 0, 0});
       head.push_back(i);
       last.push_back(i);
     } else {
@@ -582,7 +605,7 @@ void GlRenderDevice::Impl::DrawMeshes(const std::vector<MeshDraw>& draws, bool r
   GLuint texture = 0;
   GLenum front = 0;
   for (const Batch& b : batches) {
-    const MeshProgram* want = b.texture ? &textured : &plain;
+    const MeshProgram* want = &programs[(b.texture ? kTextured : kPlain) | (b.fogged ? kFogged : kPlain)];
     if (want != program) {
       program = want;
       glUseProgram(program->id);
@@ -604,8 +627,9 @@ void GlRenderDevice::Impl::DrawMeshes(const std::vector<MeshDraw>& draws, bool r
 }
 
 void GlRenderDevice::Impl::DrawWorld(const DrawList& l) {
-  SetFrameUniforms(textured, l);
-  SetFrameUniforms(plain, l);
+  for (const MeshProgram& p : programs) SetFrameUniforms(p, l);
+  fog = l.fog;
+  fogStart = l.fogStart;
   glActiveTexture(GL_TEXTURE0);
 
   glEnable(GL_DEPTH_TEST);

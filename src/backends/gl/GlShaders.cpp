@@ -8,7 +8,8 @@ namespace bd {
 // rasteriser the fragments are the frame's cost. Faces are flat (a box's corners carry the face's
 // normal), so per-vertex light is exact for them; the fog amount is linear in the distance, so
 // interpolating it equals working it out per fragment from an interpolated distance. The
-// textured variant (TEXTURED defined) is the only one that samples. What differs from one object
+// textured variant (TEXTURED defined) is the only one that samples; only the fogged one (FOGGED)
+// carries the fog, for meshes reaching past where it starts. What differs from one object
 // to the next comes per instance, so the many identical cubes go in one draw.
 const char* const kMeshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
@@ -28,7 +29,9 @@ uniform vec3 uEye;
 uniform vec3 uToLight;
 uniform vec2 uFogRange;  // start, end
 out vec4 vColor;
+#ifdef FOGGED
 out float vFog;
+#endif
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
@@ -37,7 +40,9 @@ void main() {
   vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
   float light = 0.62 + 0.38 * max(dot(n, uToLight), 0.0);
   vColor = vec4(iColor.rgb * light, iColor.a);
+#ifdef FOGGED
   vFog = (distance(world.xyz, uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001);
+#endif
 #ifdef TEXTURED
   vUv = aUv * iUvTransform.xy + iUvTransform.zw;
 #endif
@@ -47,19 +52,24 @@ void main() {
 
 const char* const kMeshFragmentShader = R"(
 in vec4 vColor;
-in float vFog;
 #ifdef TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
 #endif
+#ifdef FOGGED
+in float vFog;
 uniform vec4 uFog;  // colour in rgb, 1 or 0 in a
+#endif
 out vec4 fragColor;
 void main() {
   vec4 c = vColor;
 #ifdef TEXTURED
   c *= texture(uTexture, vUv);
 #endif
-  fragColor = vec4(mix(c.rgb, uFog.rgb, uFog.a * clamp(vFog, 0.0, 1.0)), c.a);
+#ifdef FOGGED
+  c.rgb = mix(c.rgb, uFog.rgb, uFog.a * clamp(vFog, 0.0, 1.0));
+#endif
+  fragColor = c;
 }
 )";
 
