@@ -26,6 +26,7 @@ constexpr float kOutlineEdge = 0.502f - 3.0f * (128.0f / SdfFont::kSpread) / 255
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
+  Vec3 low, high;  ///< the box around the mesh's vertices
 };
 
 /// The mesh program's uniforms (what one frame's world shares); every variant has the same ones.
@@ -56,20 +57,23 @@ struct Batch {
   uint32_t first = 0, count = 0;
 };
 
-/// The mesh program's variants: textured or not, and fogged or not. A mesh lying wholly nearer
-/// than where the fog starts gets none of it at any pixel, so it is drawn without: one value less
+/// The mesh program's variants: textured or not, and fogged or not. A mesh whose every vertex is
+/// nearer than where the fog starts gets none of it at any pixel, so it is drawn without: one value less
 /// carried across each of its pixels and no blend with the fog colour (most of the screen, the
 /// track near the eye, is such).
 enum MeshVariant : size_t { kPlain = 0, kTextured = 1, kFogged = 2, kMeshVariants = 4 };
 constexpr const char* kVariantDefines[kMeshVariants] = {"", "#define TEXTURED\n", "#define FOGGED\n",
                                                         "#define TEXTURED\n#define FOGGED\n"};
 
-/// The longest column of the world matrix's upper 3 x 3: how far the mesh's farthest vertex can be
-/// carried from the origin, per unit of the mesh's radius.
-float MaxScale(const Mat4& m) {
-  float s = 0;
-  for (int c = 0; c < 3; ++c) s = std::max(s, Vec3{m.m[c][0], m.m[c][1], m.m[c][2]}.Length());
-  return s;
+/// How far from `eye` the farthest corner of the box [low, high] lies once placed by `model`: no
+/// vertex inside the box lies farther (the distance from a point grows towards the box's corners).
+float FarthestCorner(const Mat4& model, Vec3 low, Vec3 high, Vec3 eye) {
+  float far = 0;
+  for (int c = 0; c < 8; ++c) {
+    const Vec3 p{c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z};
+    far = std::max(far, Vec3::Distance(model.TransformPoint(p), eye));
+  }
+  return far;
 }
 
 /// Where the world is drawn when it is multisampled, at the screen's size: colour and depth of
@@ -143,6 +147,7 @@ struct GlRenderDevice::Impl {
   std::array<MeshProgram, kMeshVariants> programs{};
   bool fog = false;     // this frame's world is fogged
   float fogStart = 0;
+  Vec3 eye;
   GLuint uiProgram = 0;
   struct {
     GLint projection, atlas, outlineEdge;
@@ -324,6 +329,12 @@ const GpuMesh& GlRenderDevice::Impl::Mesh(MeshId id) {
   }
   glBindVertexArray(0);
   m.count = GLsizei(data.indices.size());
+  for (size_t i = 0; i < data.vertices.size(); ++i) {
+    const float* p = data.vertices[i].position;
+    const Vec3 v{p[0], p[1], p[2]};
+    m.low = i == 0 ? v : Vec3{std::min(m.low.x, v.x), std::min(m.low.y, v.y), std::min(m.low.z, v.z)};
+    m.high = i == 0 ? v : Vec3{std::max(m.high.x, v.x), std::max(m.high.y, v.y), std::max(m.high.z, v.z)};
+  }
   return m;
 }
 
@@ -552,8 +563,9 @@ void GlRenderDevice::Impl::DrawMeshes(const std::vector<MeshDraw>& draws, bool r
     // a mirroring scale flips them back.
     const GLenum front = Determinant3(d.model) >= 0 ? GL_CW : GL_CCW;
     const GLuint tex = Texture(d.texture);
-    // Every vertex lies within the bounding sphere about the object's origin.
-    const bool fogged = fog && d.distance + MeshRadius(d.mesh) * MaxScale(d.model) >= fogStart;
+    // The fog is worked out per vertex: a mesh whose every vertex is nearer than its start gets none.
+    const GpuMesh& mesh = Mesh(d.mesh);
+    const bool fogged = fog && FarthestCorner(d.model, mesh.low, mesh.high, eye) >= fogStart;
     auto same = [&](const Batch& k) {
       return k.mesh == d.mesh && k.texture == tex && k.front == front && k.fogged == fogged;
     };
@@ -630,6 +642,7 @@ void GlRenderDevice::Impl::DrawWorld(const DrawList& l) {
   for (const MeshProgram& p : programs) SetFrameUniforms(p, l);
   fog = l.fog;
   fogStart = l.fogStart;
+  eye = l.eye;
   glActiveTexture(GL_TEXTURE0);
 
   glEnable(GL_DEPTH_TEST);
