@@ -60,7 +60,7 @@ dep_done() { [ -f "$deps/.$1.done" ] && [ "$(cat "$deps/.$1.done")" = "$2" ]; }
 build_cmake_dep() {  # build_cmake_dep NAME OPT SOURCE_DIR CMAKE_ARGS...
   local name="$1" flags; flags="$(dep_flags "$2")"; local dir="$3"; shift 3
   local key="$flags"  # and for a build of our own (cmake/web-sdl2), a checksum of its files
-  case "$dir" in "$root"/*) key="$key $(cat "$dir"/* | cksum | cut -d' ' -f1)" ;; esac
+  case "$dir" in "$root/cmake/"*) key="$key $(find "$dir" -type f -print0 | sort -z | xargs -0 cat | cksum | cut -d' ' -f1)" ;; esac
   if dep_done "$name" "$key"; then return; fi
   step "building $name for WebAssembly ($flags)"
   local t0=$SECONDS
