@@ -5,7 +5,14 @@ if(NOT BURROWDASH_WEB_DEPS OR NOT BURROWDASH_WEB_HEADERS)
   message(FATAL_ERROR "the browser build is made by scripts/web.sh (BURROWDASH_WEB_DEPS is not set)")
 endif()
 set(_deps ${BURROWDASH_WEB_DEPS})
-set(_web_flags -fexceptions)
+# The game catches exceptions (a bad scene value, a damaged store): WebAssembly's own exceptions
+# cost far less code than emscripten's JavaScript ones, which wrap every call that may throw.
+set(_web_flags -fwasm-exceptions)
+# The page is downloaded before it plays: the program is optimised for size (the frame's work is
+# small next to the download on a phone's network), at compile and at the link's wasm-opt pass.
+# Link-time optimisation lets the whole program drop and merge what no path of the page reaches.
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Oz -flto")
 
 function(bd_web_library name)
   cmake_parse_arguments(A "" "" "INCLUDES;LIBS;DEFS" ${ARGN})

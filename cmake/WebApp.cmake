@@ -12,6 +12,13 @@ if(BURROWDASH_WEB_FONT)
   set(_embedded_font ${BURROWDASH_WEB_FONT})
   set_property(TARGET burrowdash APPEND PROPERTY LINK_DEPENDS ${BURROWDASH_WEB_FONT})
 endif()
+# scripts/web.sh passes the scenes with their comment lines emptied (the lines keep their numbers)
+# and a stamp it touches when one changed.
+set(_embedded_scenes ${CMAKE_SOURCE_DIR}/assets/scenes)
+if(BURROWDASH_WEB_SCENES)
+  set(_embedded_scenes ${BURROWDASH_WEB_SCENES})
+  set_property(TARGET burrowdash APPEND PROPERTY LINK_DEPENDS ${BURROWDASH_WEB_SCENES}.stamp)
+endif()
 target_link_options(burrowdash PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
@@ -28,7 +35,7 @@ target_link_options(burrowdash PRIVATE
   # The desktop's scene cache (written beside the scenes) is keyed on the desktop program: the
   # page's program never reads it, so it stays out of the download.
   "SHELL:--exclude-file *.bdcache"
-  "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/scenes@/assets/scenes"
+  "SHELL:--embed-file ${_embedded_scenes}@/assets/scenes"
   "SHELL:--embed-file ${_embedded_font}@${_font}")
 set_property(TARGET burrowdash APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js
   ${CMAKE_SOURCE_DIR}/web/analytics.js)

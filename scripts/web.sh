@@ -52,18 +52,27 @@ fetch_source() {  # fetch_source PACKAGE: unpacks Debian's source of PACKAGE (pa
 }
 
 # --- the libraries, built once -------------------------------------------------------------------
-build_cmake_dep() {  # build_cmake_dep NAME SOURCE_DIR CMAKE_ARGS...
-  local name="$1" dir="$2"; shift 2
-  if [ -f "$deps/.$name.done" ]; then return; fi
-  step "building $name for WebAssembly"
+# The page is downloaded before it can play, so the libraries are compiled for size (-Oz) and
+# with WebAssembly's own exceptions (as the game is: cmake/Web.cmake). A library built with other
+# flags is built again: its marker holds the flags it was built with.
+dep_flags() { echo "-fwasm-exceptions $1"; }
+dep_done() { [ -f "$deps/.$1.done" ] && [ "$(cat "$deps/.$1.done")" = "$2" ]; }
+build_cmake_dep() {  # build_cmake_dep NAME OPT SOURCE_DIR CMAKE_ARGS...
+  local name="$1" flags; flags="$(dep_flags "$2")"; local dir="$3"; shift 3
+  local key="$flags"  # and for a build of our own (cmake/web-sdl2), a checksum of its files
+  case "$dir" in "$root/cmake/"*) key="$key $(find "$dir" -type f -print0 | sort -z | xargs -0 cat | cksum | cut -d' ' -f1)" ;; esac
+  if dep_done "$name" "$key"; then return; fi
+  step "building $name for WebAssembly ($flags)"
   local t0=$SECONDS
+  rm -rf "$out/deps-build/$name"
   emcmake cmake -S "$dir" -B "$out/deps-build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS_RELEASE="$flags -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="$flags -DNDEBUG" \
     -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_SHARED_LIBS=OFF "$@" >"$out/deps-build/$name.log" 2>&1 ||
     { tail -30 "$out/deps-build/$name.log"; exit 1; }
   cmake --build "$out/deps-build/$name" -j "$jobs" >>"$out/deps-build/$name.log" 2>&1 &&
     cmake --install "$out/deps-build/$name" >>"$out/deps-build/$name.log" 2>&1 ||
     { tail -30 "$out/deps-build/$name.log"; exit 1; }
-  touch "$deps/.$name.done"
+  echo "$key" >"$deps/.$name.done"
   step "$name built in $((SECONDS - t0)) s"
 }
 mkdir -p "$out/deps-build"
@@ -75,29 +84,36 @@ fetch_source sqlite3
 
 # SDL's own configure takes many minutes under emscripten; cmake/web-sdl2 compiles its sources
 # with the configuration SDL ships for emscripten instead.
-build_cmake_dep sdl2 "$root/cmake/web-sdl2" -DSDL_SOURCE_DIR="$(ls -d "$src_dir"/libsdl2-*/ | head -1)"
-build_cmake_dep bullet "$(ls -d "$src_dir"/bullet-*/ | head -1)" \
+build_cmake_dep sdl2 -Oz "$root/cmake/web-sdl2" -DSDL_SOURCE_DIR="$(ls -d "$src_dir"/libsdl2-*/ | head -1)"
+build_cmake_dep bullet -Oz "$(ls -d "$src_dir"/bullet-*/ | head -1)" \
   -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
   -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_PYBULLET=OFF -DUSE_DOUBLE_PRECISION=OFF \
   -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON -DUSE_GLUT=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF
-build_cmake_dep libyaml "$(ls -d "$src_dir"/libyaml-*/ | head -1)" -DBUILD_TESTING=OFF
+build_cmake_dep libyaml -Oz "$(ls -d "$src_dir"/libyaml-*/ | head -1)" -DBUILD_TESTING=OFF
 
 # SQLite: the amalgamation is generated from Debian's source tree with native tools (tclsh, a
 # native C compiler), then compiled for WebAssembly as one file.
-if [ ! -f "$deps/.sqlite.done" ]; then
-  step "building sqlite for WebAssembly"
+# One page, one connection per file: exclusive locking lets the write-ahead log keep its index in
+# memory (a page has no shared memory between processes to offer). What the game's stores never
+# ask of SQLite stays out of the download (deprecated and UTF-16 interfaces, JSON functions,
+# shared cache, progress callbacks, columns' declared types).
+sqlite_flags="$(dep_flags -Oz) -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_LOCKING_MODE=1
+  -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_JSON
+  -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_DECLTYPE"
+if ! dep_done sqlite "$sqlite_flags"; then
+  step "building sqlite for WebAssembly ($sqlite_flags)"
   sq_src="$(ls -d "$src_dir"/sqlite3-*/ | head -1)"
   sq_build="$out/deps-build/sqlite"
   mkdir -p "$sq_build" "$deps/include" "$deps/lib"
-  (cd "$sq_build" && "$sq_src/configure" --disable-tcl >/dev/null && make -j "$jobs" sqlite3.c >/dev/null 2>&1) ||
-    { echo "web: cannot make SQLite's amalgamation" >&2; exit 1; }
-  # One page, one connection per file: exclusive locking lets the write-ahead log keep its index
-  # in memory (a page has no shared memory between processes to offer).
-  emcc -O2 -c "$sq_build/sqlite3.c" -o "$sq_build/sqlite3.o" -DSQLITE_THREADSAFE=0 \
-    -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_LOCKING_MODE=1 -DSQLITE_DEFAULT_MEMSTATUS=0
+  if [ ! -f "$sq_build/sqlite3.c" ]; then
+    (cd "$sq_build" && "$sq_src/configure" --disable-tcl >/dev/null && make -j "$jobs" sqlite3.c >/dev/null 2>&1) ||
+      { rm -f "$sq_build/sqlite3.c"; echo "web: cannot make SQLite's amalgamation" >&2; exit 1; }
+  fi
+  # shellcheck disable=SC2086
+  emcc $sqlite_flags -c "$sq_build/sqlite3.c" -o "$sq_build/sqlite3.o"
   emar rcs "$deps/lib/libsqlite3.a" "$sq_build/sqlite3.o"
   cp "$sq_build/sqlite3.h" "$deps/include/"
-  touch "$deps/.sqlite.done"
+  echo "$sqlite_flags" >"$deps/.sqlite.done"
 fi
 
 # Header-only libraries from Debian's -dev packages, each in its own directory (the system's
@@ -131,10 +147,41 @@ if ! cmp -s "$font_dir/glyphs.new" "$font_dir/glyphs.txt" || [ ! -f "$font_dir/g
   mv "$font_dir/glyphs.new" "$font_dir/glyphs.txt"
 fi
 
+# --- the scenes: as the program reads them, without the lines that only explain ------------------
+# A line that is only a comment is left empty, so that every line keeps its number and a message
+# about a scene still names the line of the file in assets/scenes. The desktop's scene cache
+# (*.bdcache, keyed on the desktop program) stays out.
+scenes_dir="$out/scenes"
+python3 - "$root/assets/scenes" "$scenes_dir" >"$out/scenes.changed" <<'PY'
+import pathlib, re, sys
+src, dst = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+wanted = set()
+for f in sorted(src.rglob("*")):
+    if not f.is_file() or f.suffix == ".bdcache":
+        continue
+    rel = f.relative_to(src)
+    wanted.add(rel)
+    text = f.read_text(encoding="utf-8")
+    if f.suffix == ".yaml":
+        text = "".join("\n" if re.match(r"[ \t]*#", line) else line for line in text.splitlines(keepends=True))
+    out = dst / rel
+    if not out.exists() or out.read_text(encoding="utf-8") != text:
+        out.parent.mkdir(parents=True, exist_ok=True)
+        out.write_text(text, encoding="utf-8")
+        print(rel)
+for f in sorted(dst.rglob("*")) if dst.exists() else []:
+    if f.is_file() and f.relative_to(dst) not in wanted:
+        f.unlink()
+        print(f.relative_to(dst))
+PY
+# The program is linked again when a scene changed (the stamp is in its link's dependencies).
+if [ -s "$out/scenes.changed" ] || [ ! -f "$out/scenes.stamp" ]; then touch "$out/scenes.stamp"; fi
+
 # --- the game ------------------------------------------------------------------------------------
 step "building the game for WebAssembly"
 emcmake cmake -S "$root" -B "$out/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DBURROWDASH_WEB_DEPS="$deps" -DBURROWDASH_WEB_HEADERS="$hdr" -DBURROWDASH_WEB_FONT="$font_dir/game-font.ttf" \
+  -DBURROWDASH_WEB_SCENES="$scenes_dir" \
   -DBURROWDASH_TESTS=OFF -DBURROWDASH_BENCH=OFF -DBURROWDASH_WERROR=ON >/dev/null
 cmake --build "$out/game" -j "$jobs"
 

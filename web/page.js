@@ -10,7 +10,10 @@
   var text = document.getElementById('status-text');
   var retryButton = document.getElementById('retry');
   var page = window.burrowdash = { started: performance.now(), firstFrameMs: null, errors: [],
-    version: build && build.version };
+    version: build && build.version, marks: {} };
+  // When the start's steps ended, in ms after navigation (the program downloaded, compiled, its
+  // runtime up, the first frame): where a slow start spends its time.
+  function mark(name) { if (!(name in page.marks)) page.marks[name] = Math.round(performance.now()); }
   var retryAction = null;
 
   function fail(message, retry) {
@@ -54,7 +57,7 @@
       var counted = new ReadableStream({
         pull: function (controller) {
           return reader.read().then(function (part) {
-            if (part.done) { controller.close(); return; }
+            if (part.done) { mark('downloaded'); controller.close(); return; }
             got += part.value.byteLength;
             progress(got);
             controller.enqueue(part.value);
@@ -76,6 +79,7 @@
     var started = wasmDownload || download();
     wasmDownload = null;
     started.then(function (res) { return compile(res, imports); }).then(function (made) {
+      mark('compiled');
       receive(made.instance, made.module);
     }, function (e) {
       // A stream cut half way fails the compile: that is a download that failed, too.
@@ -159,6 +163,7 @@
 
   page.onFirstFrame = function () {
     page.firstFrameMs = performance.now();
+    mark('firstFrame');
     page.running = true;
     console.debug('burrowdash: first frame after ' + page.firstFrameMs.toFixed(0) + ' ms');
     status.className = 'hidden';
@@ -175,6 +180,7 @@
     // ratio) on every resize and turn of the phone.
     arguments: args,
     instantiateWasm: function (imports, receive) { instantiate(imports, receive); return {}; },
+    onRuntimeInitialized: function () { mark('started'); },
     onAbort: function (what) { fail('The game stopped: ' + what + '. Reload the page to play on.'); },
     setStatus: function () {}  // the download's own progress is shown instead
   };

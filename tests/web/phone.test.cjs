@@ -421,25 +421,36 @@ test('the numbers for the closing note at 390 x 844 (reported, not judged)', asy
   const parts = files.map((f) => `${f} ${(size(f, '.br') / 1024).toFixed(0)} KB`).join(', ');
   console.log(`web weight: ${mb(weigh(''))} MB, ${mb(weigh('.gz'))} MB gzip, ${mb(weigh('.br'))} MB brotli (brotli: ${parts})`);
 
-  // First frame on a first visit (no service worker yet) over each network.
+  // First frame on a first visit (no service worker yet, nothing cached) over each network, a few
+  // loads each: one load on a shared machine says little.
+  const loads = Number(process.env.BURROWDASH_WEB_LOADS || 5);
   for (const n of networks) {
-    const { context, page } = await phone({ ...p, options: { serviceWorkers: 'block' } });
-    try {
-      const cdp = await context.newCDPSession(page);
-      await cdp.send('Network.enable');
-      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: n.latency,
-        downloadThroughput: n.downloadThroughput, uploadThroughput: n.uploadThroughput });
-      let sent = '?';
-      page.on('response', (r) => {
-        if (r.url().endsWith('burrowdash.wasm')) sent = r.headers()['content-encoding'] || 'none';
-      });
-      await open(page);
-      const ms = await page.evaluate(() => window.burrowdash.firstFrameMs);
-      console.log(`web first frame on ${n.name}: ${ms.toFixed(0)} ms after navigation (goal < ${n.goalMs} ms; ` +
-        `the program sent as ${sent})`);
-    } finally {
-      await context.close();
+    const times = [];
+    let sent = '?';
+    let steps = null;
+    for (let i = 0; i < loads; i++) {
+      const { context, page } = await phone({ ...p, options: { serviceWorkers: 'block' } });
+      try {
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Network.enable');
+        await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: n.latency,
+          downloadThroughput: n.downloadThroughput, uploadThroughput: n.uploadThroughput });
+        page.on('response', (r) => {
+          if (r.url().endsWith('burrowdash.wasm')) sent = r.headers()['content-encoding'] || 'none';
+        });
+        await open(page);
+        const got = await page.evaluate(() => ({ ms: window.burrowdash.firstFrameMs, marks: window.burrowdash.marks }));
+        times.push(got.ms);
+        if (times.length === Math.ceil(loads / 2)) steps = got.marks;
+      } finally {
+        await context.close();
+      }
     }
+    times.sort((a, b) => a - b);
+    const ms = (t) => t.toFixed(0);
+    console.log(`web first frame on ${n.name}: min ${ms(times[0])}, median ${ms(times[Math.floor(times.length / 2)])}, ` +
+      `max ${ms(times[times.length - 1])} ms after navigation over ${loads} loads (goal < ${n.goalMs} ms; ` +
+      `the program sent as ${sent}; one load's steps: ${JSON.stringify(steps)})`);
   }
 
   // Frame rate while running upright (browser frames drawn), and memory over five levels.
