@@ -47,7 +47,7 @@ constexpr double kInSight = 80;                         // how far ahead the tra
 constexpr double kStuckSeconds = 600;                   // game time after which a level is stuck
 constexpr int kEndScreenFrames = 60;                    // a second on the end screen before the tap
 // What the bot thinks things are worth (obstacles: see PlanTarget).
-constexpr double kCube = 3, kGoodBall = 8, kBadBall = -10;
+constexpr double kCube = 3, kGoodBall = 8, kBadBall = -10, kObstacle = -40;
 
 std::optional<float> RunVar(Machine& m, std::string_view name) {
   const int i = m.FindVariable(name);
@@ -397,7 +397,7 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
     const bool isGood = good && SameColour(b.colour, *good);
     add(b.object, isGood ? kGoodBall : kBadBall, holeZ, holeHalf, holeHalfZ, isGood ? -0.1 : 0.15);
   }
-  for (SceneObject* o : scene.FindAllWithTag("Obstacle")) add(o, stackEmpty ? -1000 : -40, rz, 0.5, 0.5, 0.2, true);
+  for (SceneObject* o : scene.FindAllWithTag("Obstacle")) add(o, stackEmpty ? -1000 : kObstacle, rz, 0.5, 0.5, 0.2, true);
 
   const double dodge = delay + (kRightBound - kLeftBound) / vmax + 0.1;
   double best = rx, bestScore = -1e18;
@@ -414,8 +414,10 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
       const double a = at(it.t0), b = at(it.t1);
       if (std::max(a, b) <= it.x - it.reach || std::min(a, b) >= it.x + it.reach) continue;
       // An obstacle farther off than the time it takes to cross the track can still be dodged
-      // after the cube or ball on the way to it: it only tips the balance then.
-      const double urgent = it.t0 > dodge ? 0.05 * it.weight : it.weight;
+      // after the cube or ball on the way to it: it only tips the balance then, and by as much
+      // whether the stack is empty or not (what an empty stack makes deadly is a hit, not the
+      // step towards a cube first: a starter cube on the side of the first block is for taking).
+      const double urgent = it.t0 > dodge ? 0.05 * std::max(it.weight, kObstacle) : it.weight;
       score += it.urgent ? urgent : it.weight / (1 + 0.5 * it.t0);
     }
     if (score > bestScore + 1e-9) {

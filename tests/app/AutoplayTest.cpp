@@ -123,5 +123,29 @@ TEST(AutoplayTest, TheBotTimesASawThatSweepsTheWholeTrack) {
   EXPECT_GE(passed, 4) << "of 5 passes clear of the saw";
 }
 
+TEST(AutoplayTest, WithAnEmptyStackTheBotTakesTheStarterCubeBesideTheFirstBlock) {
+  // The only cube of the start lies on the left, and the first block, 27 units on, covers the
+  // left half: a player takes the cube, then steps right. Kept off the cube by a block it has
+  // time to step round, the runner would meet the block with nothing to pay for it.
+  bdtest::SceneTestContext game({.seed = 4});
+  game.LoadLevel();
+  for (const char* tag : {"Obstacle", "PickUp", "bille", "badbille", "badbille1", "Gate"}) {
+    for (bd::SceneObject* o : game.scene().FindAllWithTag(tag)) o->SetActive(false);
+  }
+  game.Object("StarterCubes/Cube1").SetActive(true);
+  bd::SceneObject& block = game.scene().Instantiate(game.scene().FindTemplate("ObstacleSide"));
+  block.SetPosition({-1.7f, 0.64f, 35});
+  Autoplay bot(game.engine(), {1, 1.0, 4});
+  size_t most = 0;
+  for (int frame = 0; frame < 60 * 6 && game.Object("Runner").position().z < 40; ++frame) {
+    ASSERT_FALSE(bot.BeforeFrame()) << "the level ended at the block";
+    game.Frames(1);
+    most = std::max(most, game.scene().FindAllWithTag("Respawn").size());
+  }
+  EXPECT_GE(game.Object("Runner").position().z, 40) << "the runner went past the block";
+  EXPECT_EQ(most, 1u) << "the starter cube was taken";
+  EXPECT_EQ(game.Object("RunFlow").Get<Machine>().stateName(), "Running");
+}
+
 }  // namespace
 }  // namespace bd

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -178,6 +179,28 @@ TEST(LevelPlanTest, TheBandReachesTheBuildersAndTheMenu) {
     if (c->name() == "SawTeach") z.insert(c->position().z);
   }
   EXPECT_EQ(z.size(), 2u);
+}
+
+TEST(LevelPlanTest, EveryRollerCanBePaidForWithACubeToSpare) {
+  // A roller spans the track: nobody steers round it, it takes a cube, and with none it ends the
+  // level. So before every roller the track lays more cubes than there are rollers up to it:
+  // a runner who took them meets the next block or hazard with a cube still on the stack.
+  for (int install : {1, 2, 3, 4242}) {
+    for (int level = 1; level <= 60; ++level) {
+      SceneTestContext s(SceneOptions{.gameSystems = false, .seed = 1, .prefs = {{"InstallSeed", install}}});
+      SaveLevel(s, level);
+      s.Load(ShippedLevel());
+      std::vector<float> rollers, cubes;
+      for (const bd::SceneObject* o : s.scene().FindAllWithTag("rouleaucolor")) rollers.push_back(o->position().z);
+      for (const bd::SceneObject* o : s.scene().FindAllWithTag("PickUp")) cubes.push_back(o->position().z);
+      std::sort(rollers.begin(), rollers.end());
+      for (size_t i = 0; i < rollers.size(); ++i) {
+        const auto before = std::count_if(cubes.begin(), cubes.end(), [&](float z) { return z < rollers[i] - 1; });
+        EXPECT_GT(before, long(i + 1)) << "install " << install << ", level " << level << ": the roller at z "
+                                       << rollers[i] << " has " << before << " cubes before it";
+      }
+    }
+  }
 }
 
 TEST(LevelPlanTest, ABonusLevelHasNoObstacleGoodBallsOnlyAndPaysDouble) {
