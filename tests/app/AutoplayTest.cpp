@@ -68,9 +68,11 @@ TEST(AutoplayTest, TheDefaultHeadlessRunIsThreeLevelsOfTheBotAndBadOptionsAreRef
 
 /// Plays one level in process and records the runner's x in every frame of the run.
 std::vector<float> RunnerXs(double skill) {
-  // A level-1 layout that leaves a runner who never steers on the track for more than 10 s.
+  // Level 1 without its blocks, so a runner who never steers stays on the track for the whole
+  // run (with them it meets the first post in under two seconds).
   bdtest::SceneTestContext game({.seed = 11, .prefs = {{"InstallSeed", 2}}});
   game.LoadLevel();
+  for (bd::SceneObject* o : game.scene().FindAllWithTag("Obstacle")) o->SetActive(false);
   Autoplay bot(game.engine(), {1, skill, 11});
   std::vector<float> xs;
   for (int frame = 0; frame < 60 * 60; ++frame) {

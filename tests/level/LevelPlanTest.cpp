@@ -203,6 +203,31 @@ TEST(LevelPlanTest, EveryRollerCanBePaidForWithACubeToSpare) {
   }
 }
 
+TEST(LevelPlanTest, TheFirstLevelsAskForASteerBeforeTheirFirstCubeOnTheCentreLine) {
+  // The start pad's cubes lie off the centre line; up to level 9 the lead post stands on it
+  // before the first block, so a runner who never steers meets it with an empty stack from the
+  // first level on (from level 10 the first block's slot is never empty). The bonus levels have
+  // nothing to hit.
+  for (int level = 1; level <= 10; ++level) {
+    SceneTestContext s(SceneOptions{.gameSystems = false, .prefs = {{"InstallSeed", 4242}}});
+    SaveLevel(s, level);
+    s.Load(ShippedLevel());
+    float firstOnLine = 1e9f, firstCube = 1e9f;
+    for (const bd::SceneObject* o : s.scene().FindAllWithTag("Obstacle")) {
+      if (std::fabs(o->position().x) < 0.9f) firstOnLine = std::min(firstOnLine, o->position().z);
+    }
+    for (const bd::SceneObject* o : s.scene().FindAllWithTag("PickUp")) {
+      if (std::fabs(o->position().x) < 0.95f) firstCube = std::min(firstCube, o->position().z);
+    }
+    if (s.Get<LevelPlan>("LevelPlan").isBonus) {
+      EXPECT_EQ(firstOnLine, 1e9f) << "level " << level;
+      continue;
+    }
+    EXPECT_FLOAT_EQ(firstOnLine, LevelPlan::kLeadZ) << "level " << level;
+    EXPECT_LT(firstOnLine, firstCube) << "level " << level;
+  }
+}
+
 TEST(LevelPlanTest, ABonusLevelHasNoObstacleGoodBallsOnlyAndPaysDouble) {
   SceneTestContext s;
   SaveLevel(s, 10);
