@@ -228,7 +228,7 @@ TEST(LevelPlanTest, TheFirstLevelsAskForASteerBeforeTheirFirstCubeOnTheCentreLin
   }
 }
 
-TEST(LevelPlanTest, ABonusLevelHasNoObstacleGoodBallsOnlyAndPaysDouble) {
+TEST(LevelPlanTest, ABonusLevelHasNoObstacleGoodBallsOnlyAndPaysMore) {
   SceneTestContext s;
   SaveLevel(s, 10);
   s.Load(ShippedLevel());
@@ -243,7 +243,7 @@ TEST(LevelPlanTest, ABonusLevelHasNoObstacleGoodBallsOnlyAndPaysDouble) {
   EXPECT_FALSE(s.Active("Gate1")) << "no gate turns a good ball bad";
   const bd::Machine& run = s.Get<bd::Machine>("RunFlow");
   ASSERT_GE(run.FindVariable("payout"), 0);
-  EXPECT_FLOAT_EQ(run.GetFloat("payout"), 1.5f) << "the run-out pays half as much again";
+  EXPECT_FLOAT_EQ(run.GetFloat("payout"), 1.2f) << "the run-out pays a fifth more";
   EXPECT_FALSE(s.LoggedError());
 }
 
