@@ -182,18 +182,31 @@ TEST(LevelPlanTest, TheBandReachesTheBuildersAndTheMenu) {
 }
 
 TEST(LevelPlanTest, EveryRollerCanBePaidForWithACubeToSpare) {
-  // A roller spans the track: nobody steers round it, it takes a cube, and with none it ends the
-  // level. So before every roller the track lays more cubes than there are rollers up to it:
-  // a runner who took them meets the next block or hazard with a cube still on the stack.
+  // A roller that spans the track leaves nobody a way round: it takes a cube, and with none it
+  // ends the level. So before every such roller the track lays more cubes than there are of
+  // them up to it: a runner who took those meets the next block or hazard with a cube still on
+  // the stack. (A roller with a gap a runner fits through can be threaded instead.)
   for (int install : {1, 2, 3, 4242}) {
     for (int level = 1; level <= 60; ++level) {
       SceneTestContext s(SceneOptions{.gameSystems = false, .seed = 1, .prefs = {{"InstallSeed", install}}});
       SaveLevel(s, level);
       s.Load(ShippedLevel());
+      // The stretch of x each roller piece covers (a cylinder lying across: its length is its
+      // scale along y), by the z it stands at.
+      std::map<float, std::vector<std::pair<float, float>>> pieces;
+      for (const bd::SceneObject* o : s.scene().FindAllWithTag("rouleaucolor")) {
+        const float half = o->lossyScale().y / 2;
+        pieces[o->position().z].push_back({o->position().x - half, o->position().x + half});
+      }
       std::vector<float> rollers, cubes;
-      for (const bd::SceneObject* o : s.scene().FindAllWithTag("rouleaucolor")) rollers.push_back(o->position().z);
+      for (auto& [z, spans] : pieces) {
+        std::sort(spans.begin(), spans.end());
+        float from = -3, widest = 0;
+        for (const auto& [lo, hi] : spans) widest = std::max(widest, lo - from), from = std::max(from, hi);
+        widest = std::max(widest, 3 - from);
+        if (widest < 1.2f) rollers.push_back(z);
+      }
       for (const bd::SceneObject* o : s.scene().FindAllWithTag("PickUp")) cubes.push_back(o->position().z);
-      std::sort(rollers.begin(), rollers.end());
       for (size_t i = 0; i < rollers.size(); ++i) {
         const auto before = std::count_if(cubes.begin(), cubes.end(), [&](float z) { return z < rollers[i] - 1; });
         EXPECT_GT(before, long(i + 1)) << "install " << install << ", level " << level << ": the roller at z "
