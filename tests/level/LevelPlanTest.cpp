@@ -19,6 +19,7 @@
 #include "level/randombille.h"
 #include "platform/core/Random.h"
 #include "platform/machine/Machine.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
@@ -191,11 +192,16 @@ TEST(LevelPlanTest, EveryRollerCanBePaidForWithACubeToSpare) {
       SceneTestContext s(SceneOptions{.gameSystems = false, .seed = 1, .prefs = {{"InstallSeed", install}}});
       SaveLevel(s, level);
       s.Load(ShippedLevel());
-      // The stretch of x each roller piece covers (a cylinder lying across: its length is its
-      // scale along y), by the z it stands at.
+      // The stretch of x each roller piece's Hit covers (lying across the track: its length is
+      // its box's y times the scale), by the z it stands at.
       std::map<float, std::vector<std::pair<float, float>>> pieces;
-      for (const bd::SceneObject* o : s.scene().FindAllWithTag("rouleaucolor")) {
-        const float half = o->lossyScale().y / 2;
+      for (bd::SceneObject* o : s.scene().FindAllWithTag("rouleaucolor")) {
+        const bd::SceneObject* hit = nullptr;
+        for (const bd::SceneObject* c : o->children()) {
+          if (c->name() == "Hit") hit = c;
+        }
+        ASSERT_NE(hit, nullptr) << o->Path();
+        const float half = hit->Get<bd::Collider>().size.y * hit->lossyScale().y / 2;
         pieces[o->position().z].push_back({o->position().x - half, o->position().x + half});
       }
       std::vector<float> rollers, cubes;
