@@ -1,5 +1,5 @@
 # The browser build (emscripten, driven by scripts/web.sh): the libraries that the desktop build
-# finds on the system come from BURROWDASH_WEB_DEPS (SDL2, Bullet, yaml-cpp, SQLite built for
+# finds on the system come from BURROWDASH_WEB_DEPS (SDL2, Bullet, libyaml, SQLite built for
 # WebAssembly) and BURROWDASH_WEB_HEADERS (header-only libraries), under the same target names.
 if(NOT BURROWDASH_WEB_DEPS OR NOT BURROWDASH_WEB_HEADERS)
   message(FATAL_ERROR "the browser build is made by scripts/web.sh (BURROWDASH_WEB_DEPS is not set)")
@@ -17,7 +17,7 @@ function(bd_web_library name)
 endfunction()
 
 bd_web_library(SQLite::SQLite3 INCLUDES ${_deps}/include LIBS ${_deps}/lib/libsqlite3.a)
-bd_web_library(yaml-cpp INCLUDES ${_deps}/include LIBS ${_deps}/lib/libyaml-cpp.a)
+bd_web_library(PkgConfig::LIBYAML INCLUDES ${_deps}/include LIBS ${_deps}/lib/libyaml.a DEFS YAML_DECLARE_STATIC)
 bd_web_library(PkgConfig::BULLET INCLUDES ${_deps}/include/bullet
   LIBS "${_deps}/lib/libBulletDynamics.a;${_deps}/lib/libBulletCollision.a;${_deps}/lib/libLinearMath.a")
 bd_web_library(SDL2::SDL2 INCLUDES ${_deps}/include/SDL2 LIBS ${_deps}/lib/libSDL2.a)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  libsqlite3-dev libyaml-cpp-dev libcurl4-openssl-dev zlib1g-dev libcli11-dev nlohmann-json3-dev libfmt-dev
+  libsqlite3-dev libyaml-dev libcurl4-openssl-dev zlib1g-dev libcli11-dev nlohmann-json3-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libbullet-dev libstb-dev libepoxy-dev libgl-dev libegl-dev libgles-dev libgl1-mesa-dri
   fonts-dejavu-core

@@ -2,7 +2,7 @@
 # Builds the browser version of the game into build-web/site/ and, with --serve, serves it on
 # 127.0.0.1 (port 8080 unless --port N), each file brotli- or gzip-compressed as the browser accepts.
 #
-# The toolchain is Debian's emscripten. SDL2, Bullet, yaml-cpp and SQLite are built for WebAssembly
+# The toolchain is Debian's emscripten. SDL2, Bullet, libyaml and SQLite are built for WebAssembly
 # once, from Debian's own source packages fetched with a private apt configuration under
 # build-web/apt (the system's apt sources and lists are left alone), and cached in build-web/deps.
 # Header-only libraries (fmt, CLI11, nlohmann-json, stb) come from their Debian -dev packages.
@@ -70,7 +70,7 @@ mkdir -p "$out/deps-build"
 
 fetch_source libsdl2
 fetch_source bullet
-fetch_source yaml-cpp
+fetch_source libyaml
 fetch_source sqlite3
 
 # SDL's own configure takes many minutes under emscripten; cmake/web-sdl2 compiles its sources
@@ -80,9 +80,7 @@ build_cmake_dep bullet "$(ls -d "$src_dir"/bullet-*/ | head -1)" \
   -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
   -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_PYBULLET=OFF -DUSE_DOUBLE_PRECISION=OFF \
   -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON -DUSE_GLUT=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF
-build_cmake_dep yaml-cpp "$(ls -d "$src_dir"/yaml-cpp-*/ | head -1)" \
-  -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF -DYAML_CPP_BUILD_CONTRIB=OFF \
-  -DYAML_BUILD_SHARED_LIBS=OFF
+build_cmake_dep libyaml "$(ls -d "$src_dir"/libyaml-*/ | head -1)" -DBUILD_TESTING=OFF
 
 # SQLite: the amalgamation is generated from Debian's source tree with native tools (tclsh, a
 # native C compiler), then compiled for WebAssembly as one file.

@@ -1,6 +1,6 @@
 #include "backends/yaml/AnimationSection.h"
 
-#include <yaml-cpp/yaml.h>
+#include "backends/yaml/YamlTree.h"
 
 #include <memory>
 #include <string>
@@ -28,20 +28,20 @@ constexpr PropertyName kProperties[] = {
     {"alpha", AnimatedProperty::Alpha, 1},
 };
 
-bool ReadNumber(const YAML::Node& n, float& out) {
+bool ReadNumber(const yaml::Node& n, float& out) {
   if (!n.IsScalar()) return false;
   return ParseNumber(n.Scalar(), out);
 }
 
 // keys: [[time, v...], ...] with times that increase.
-bool ReadTrack(const YAML::Node& node, const PropertyName& prop, AnimationTrack& track, ParseErrors& errors) {
+bool ReadTrack(const yaml::Node& node, const PropertyName& prop, AnimationTrack& track, ParseErrors& errors) {
   const std::string shape = prop.values == 1 ? "[time, value]" : "[time, x, y, z]";
   if (!node.IsSequence() || node.size() == 0) {
     errors.Add(node, std::string(prop.name) + " is a list of keys, each " + shape);
     return false;
   }
   track.property = prop.property;
-  for (const YAML::Node& k : node) {
+  for (const yaml::Node& k : node) {
     float v[4] = {0, 0, 0, 0};
     bool ok = k.IsSequence() && k.size() == prop.values + 1;
     for (size_t i = 0; ok && i < k.size(); ++i) ok = ReadNumber(k[i], v[i]);
@@ -58,7 +58,7 @@ bool ReadTrack(const YAML::Node& node, const PropertyName& prop, AnimationTrack&
   return true;
 }
 
-void ReadState(const std::string& name, const YAML::Node& node, AnimationClip& clip, ParseErrors& errors) {
+void ReadState(const std::string& name, const yaml::Node& node, AnimationClip& clip, ParseErrors& errors) {
   if (!node.IsMap()) {
     errors.Add(node, "animation state \"" + name + "\" is a map of loop and property keys");
     return;
@@ -87,7 +87,7 @@ void ReadState(const std::string& name, const YAML::Node& node, AnimationClip& c
   }
 }
 
-void ReadSection(const YAML::Node& section, SceneDesc& desc, ParseErrors& errors) {
+void ReadSection(const yaml::Node& section, SceneDesc& desc, ParseErrors& errors) {
   if (!section.IsMap()) {
     errors.Add(section, "animations is a map from controller name to its states");
     return;

@@ -14,7 +14,7 @@ namespace bd {
 
 namespace {
 
-bool ParseVec3(const YAML::Node& n, Vec3& out) {
+bool ParseVec3(const yaml::Node& n, Vec3& out) {
   if (!n.IsSequence() || n.size() != 3) return false;
   float v[3];
   for (size_t i = 0; i < 3; ++i) {
@@ -26,7 +26,7 @@ bool ParseVec3(const YAML::Node& n, Vec3& out) {
 
 /// A loosely typed literal: whole number, float, true/false, [x, y, z] or text ("100" in quotes is
 /// text).
-Value ParseLoose(const YAML::Node& n) {
+Value ParseLoose(const yaml::Node& n) {
   if (!n || n.IsNull()) return {};
   Vec3 v;
   if (ParseVec3(n, v)) return v;
@@ -47,7 +47,7 @@ class MachineReader {
   MachineReader(const ActionRegistry& actions, SceneDesc& desc, ParseErrors& errors)
       : actions_(actions), desc_(desc), errors_(errors) {}
 
-  void Read(const std::string& name, const YAML::Node& node, MachineDef& m) {
+  void Read(const std::string& name, const yaml::Node& node, MachineDef& m) {
     m.name = name;
     m.loc = errors_.Loc(node);
     if (!node.IsMap()) {
@@ -60,8 +60,8 @@ class MachineReader {
         errors_.Add(kv.first, "machines have no key \"" + key + "\" (variables, start, states)");
       }
     }
-    if (const YAML::Node vars = node["variables"]) ReadVariables(vars, m);
-    const YAML::Node states = node["states"];
+    if (const yaml::Node vars = node["variables"]) ReadVariables(vars, m);
+    const yaml::Node states = node["states"];
     if (!states || !states.IsMap() || states.size() == 0) {
       errors_.Add(states ? states : node, "machine " + name + " needs states: a map from state name to state");
       return;
@@ -76,14 +76,14 @@ class MachineReader {
     }
     size_t i = 0;
     for (const auto& kv : states) ReadState(kv.second, m, m.states[i++]);
-    if (const YAML::Node start = node["start"]) {
+    if (const yaml::Node start = node["start"]) {
       m.start = StateIndex(m, start);
       if (m.start < 0) m.start = 0;
     }
   }
 
  private:
-  int StateIndex(const MachineDef& m, const YAML::Node& n) {
+  int StateIndex(const MachineDef& m, const yaml::Node& n) {
     if (n.IsScalar()) {
       for (size_t i = 0; i < m.states.size(); ++i) {
         if (m.states[i].name == n.Scalar()) return static_cast<int>(i);
@@ -93,7 +93,7 @@ class MachineReader {
     return -1;
   }
 
-  void ReadVariables(const YAML::Node& vars, MachineDef& m) {
+  void ReadVariables(const yaml::Node& vars, MachineDef& m) {
     if (!vars.IsMap()) {
       errors_.Add(vars, "variables is a map like \"speed: {float: 14}\"");
       return;
@@ -105,11 +105,11 @@ class MachineReader {
       VariableDef v;
       v.name = kv.first.Scalar();
       if (m.FindVariable(v.name) >= 0) errors_.Add(kv.first, "a second variable named \"" + v.name + "\"");
-      const YAML::Node typed = kv.second;
+      const yaml::Node typed = kv.second;
       bool ok = typed.IsMap() && typed.size() == 1;
       if (ok) {
         const std::string type = typed.begin()->first.Scalar();
-        const YAML::Node value = typed.begin()->second;
+        const yaml::Node value = typed.begin()->second;
         ok = false;
         for (const auto& [tn, tt] : kTypes) {
           if (type != tn) continue;
@@ -125,7 +125,7 @@ class MachineReader {
     }
   }
 
-  bool ReadInitial(const YAML::Node& n, VariableDef& v) {
+  bool ReadInitial(const yaml::Node& n, VariableDef& v) {
     const std::string s = n.IsScalar() ? n.Scalar() : "";
     switch (v.type) {
       case VarType::Float: {
@@ -167,7 +167,7 @@ class MachineReader {
     return false;
   }
 
-  void ReadState(const YAML::Node& node, const MachineDef& m, StateDef& s) {
+  void ReadState(const yaml::Node& node, const MachineDef& m, StateDef& s) {
     if (node.IsNull()) return;  // a state that does nothing
     if (!node.IsMap()) {
       errors_.Add(node, "state " + s.name + " is a map with actions and transitions");
@@ -179,14 +179,14 @@ class MachineReader {
         errors_.Add(kv.first, "states have no key \"" + key + "\" (actions, transitions)");
       }
     }
-    if (const YAML::Node actions = node["actions"]) {
+    if (const yaml::Node actions = node["actions"]) {
       if (!actions.IsSequence()) {
         errors_.Add(actions, "actions is a list like \"- Wait: {time: 1, finishEvent: go}\"");
       } else {
         for (const auto& a : actions) ReadAction(a, m, s);
       }
     }
-    if (const YAML::Node tr = node["transitions"]) {
+    if (const yaml::Node tr = node["transitions"]) {
       if (!tr.IsMap()) {
         errors_.Add(tr, "transitions is a map from event to state");
         return;
@@ -198,7 +198,7 @@ class MachineReader {
     }
   }
 
-  void ReadAction(const YAML::Node& node, const MachineDef& m, StateDef& s) {
+  void ReadAction(const yaml::Node& node, const MachineDef& m, StateDef& s) {
     if (!node.IsMap() || node.size() != 1) {
       errors_.Add(node, "an action is a map with one key, its class: \"- Wait: {time: 1}\"");
       return;
@@ -212,7 +212,7 @@ class MachineReader {
       errors_.Add(kv.first, "unknown action \"" + className + "\"");
       return;
     }
-    const YAML::Node params = kv.second;
+    const yaml::Node params = kv.second;
     if (params && !params.IsNull()) {
       if (!params.IsMap()) {
         errors_.Add(params, className + " takes a map of parameters");
@@ -234,8 +234,8 @@ class MachineReader {
   }
 
   /// {var: NAME}: the variable's index when it exists and has the type; reports otherwise.
-  bool ReadVar(const YAML::Node& n, const MachineDef& m, const std::string& what, std::optional<VarType> type, ParamDesc& d) {
-    const YAML::Node name = n["var"];
+  bool ReadVar(const yaml::Node& n, const MachineDef& m, const std::string& what, std::optional<VarType> type, ParamDesc& d) {
+    const yaml::Node name = n["var"];
     const int i = name && name.IsScalar() ? m.FindVariable(name.Scalar()) : -1;
     if (i < 0) {
       errors_.Add(n, what + ": machine " + m.name + " has no variable \"" + (name && name.IsScalar() ? name.Scalar() : "?") + "\"");
@@ -251,7 +251,7 @@ class MachineReader {
     return true;
   }
 
-  bool ReadParam(const YAML::Node& n, const ActionParamInfo& info, const MachineDef& m, const std::string& cls, ParamDesc& d) {
+  bool ReadParam(const yaml::Node& n, const ActionParamInfo& info, const MachineDef& m, const std::string& cls, ParamDesc& d) {
     const std::string what = cls + "." + info.name;
     const bool isVarRef = n.IsMap() && n.size() == 1 && n["var"];
     auto fail = [&] {
@@ -366,7 +366,7 @@ class MachineReader {
   ParseErrors& errors_;
 };
 
-void ReadMachines(const ActionRegistry& actions, const YAML::Node& section, SceneDesc& desc, ParseErrors& errors) {
+void ReadMachines(const ActionRegistry& actions, const yaml::Node& section, SceneDesc& desc, ParseErrors& errors) {
   if (!section.IsMap()) {
     errors.Add(section, "machines is a map from machine name to machine");
     return;
@@ -416,7 +416,7 @@ void CheckScene(const SceneDesc& desc, ParseErrors& errors) {
 }  // namespace
 
 void RegisterMachineSection(SceneSections& sections, const ActionRegistry& actions) {
-  sections.AddSection(MachineDefs::kSection, [&actions](const YAML::Node& section, SceneDesc& desc, ParseErrors& errors) {
+  sections.AddSection(MachineDefs::kSection, [&actions](const yaml::Node& section, SceneDesc& desc, ParseErrors& errors) {
     ReadMachines(actions, section, desc, errors);
   });
   sections.AddCheck(MachineDefs::kSection, CheckScene);

@@ -1,6 +1,7 @@
 #include "backends/yaml/NameCheck.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -71,8 +72,12 @@ class Checker {
  private:
   /// The objects `path` names: inside the template first (a template's references resolve there
   /// first), then the scene.
-  std::vector<const ObjectDesc*> Targets(const ObjectPath& path, const ObjectDesc* templateRoot) const {
-    std::vector<const ObjectDesc*> found;
+  /// Remembered per path and template: one machine on many objects names the same targets from
+  /// each of them.
+  const std::vector<const ObjectDesc*>& Targets(const ObjectPath& path, const ObjectDesc* templateRoot) {
+    auto [at, added] = targets_.try_emplace({path.text(), templateRoot});
+    if (!added) return at->second;
+    std::vector<const ObjectDesc*>& found = at->second;
     if (templateRoot) Collect(*templateRoot, nullptr, path, found);
     if (found.empty()) {
       for (const ObjectDesc& r : desc_.objects) Collect(r, nullptr, path, found);
@@ -101,7 +106,10 @@ class Checker {
     for (const FieldDesc& f : c.fields) {
       if (f.field->name != "mesh") continue;
       const std::string& mesh = std::get<std::string>(f.value);
-      if (BuildMesh(mesh).vertices.empty()) {
+      // Each name is built once: a level has hundreds of renderers and a handful of meshes.
+      auto known = meshBuilds_.find(mesh);
+      if (known == meshBuilds_.end()) known = meshBuilds_.emplace(mesh, !BuildMesh(mesh).vertices.empty()).first;
+      if (!known->second) {
         std::vector<std::string> names(std::begin(kMeshNames), std::end(kMeshNames));
         Report(f.loc, "Renderer.mesh: no mesh \"" + mesh + "\" (there are: " + Join(names) + ")");
       }
@@ -299,6 +307,8 @@ class Checker {
   ParseErrors& errors_;
   const MachineDefs* machines_;
   std::set<std::string> reported_;
+  std::map<std::string, bool, std::less<>> meshBuilds_;
+  std::map<std::pair<std::string, const ObjectDesc*>, std::vector<const ObjectDesc*>> targets_;
 };
 
 }  // namespace

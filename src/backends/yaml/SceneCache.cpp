@@ -33,7 +33,7 @@ namespace {
 // The format's version: bump when the layout below changes, and when the loader or a section's
 // reader comes to read the same text differently (a default, a rule): a copy is trusted for as
 // long as its files' content and this version are unchanged, whichever build wrote it.
-constexpr char kMagic[8] = {'B', 'D', 'S', 'C', 'E', 'N', 'E', '3'};
+constexpr char kMagic[8] = {'B', 'D', 'S', 'C', 'E', 'N', 'E', '4'};
 
 /// The largest cache read: far above the shipped scene's (~200 KB), far below what would hurt
 /// (a link to /dev/zero or a 4 GiB file is refused before a byte is read).

@@ -1,7 +1,5 @@
 #include "backends/yaml/SceneLoader.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,27 +8,29 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
 
 #include "backends/yaml/SceneSections.h"
+#include "backends/yaml/YamlTree.h"
 #include "platform/core/ParseNumber.h"
 
 namespace bd {
 
 // Errors and sections ----------------------------------------------------------------------------
 
-void ParseErrors::Add(const YAML::Mark& at, const std::string& message) {
+void ParseErrors::Add(const yaml::Mark& at, const std::string& message) {
   std::string place = file_;
   if (at.line >= 0) place += ":" + std::to_string(at.line + 1) + ":" + std::to_string(at.column + 1);
   errors_.push_back(place + ": " + message);
 }
 
-void ParseErrors::Add(const YAML::Node& at, const std::string& message) { Add(at.Mark(), message); }
+void ParseErrors::Add(const yaml::Node& at, const std::string& message) { Add(at.Mark(), message); }
 
-SourceLoc ParseErrors::Loc(const YAML::Node& at) const {
-  const YAML::Mark m = at.Mark();
+SourceLoc ParseErrors::Loc(const yaml::Node& at) const {
+  const yaml::Mark m = at.Mark();
   return {file_, m.line >= 0 ? m.line + 1 : 0, m.line >= 0 ? m.column + 1 : 0};
 }
 
@@ -110,10 +110,15 @@ std::string ReadSceneFile(const std::string& path, std::string& text) {
   return "";
 }
 
+std::string TooDeep() {
+  return "the scene nests more than " + std::to_string(SceneLoader::kMaxDepth) +
+         " levels deep (an alias inside its own anchor?)";
+}
+
 /// Walks a document as the readers will, aliases followed: refuses one that nests deeper than
 /// kMaxDepth (an alias inside its own anchor nests forever) or expands past the node budget
 /// shared by all files of the scene (aliases of aliases multiply). One message, at the place.
-bool CheckShape(const YAML::Node& node, int depth, size_t& budget, ParseErrors& errors) {
+bool CheckShape(const yaml::Node& node, int depth, size_t& budget, ParseErrors& errors) {
   if (budget == 0) return false;
   --budget;
   if (budget == 0) {
@@ -123,8 +128,7 @@ bool CheckShape(const YAML::Node& node, int depth, size_t& budget, ParseErrors& 
   }
   if (!node.IsMap() && !node.IsSequence()) return true;
   if (depth >= SceneLoader::kMaxDepth) {
-    errors.Add(node, "the scene nests more than " + std::to_string(SceneLoader::kMaxDepth) +
-                         " levels deep (an alias inside its own anchor?)");
+    errors.Add(node, TooDeep());
     return false;
   }
   for (const auto& entry : node) {
@@ -172,7 +176,7 @@ class Reader {
   Reader(const SceneRegistry& registry, const std::string& file) : registry_(registry), errors_(file) {}
 
   /// Reads `root` (from `file`) and every file it includes, as one scene.
-  SceneLoadResult Read(const std::string& file, const YAML::Node& root, std::string text = {}) {
+  SceneLoadResult Read(const std::string& file, const yaml::Node& root, std::string text = {}) {
     auto desc = std::make_shared<SceneDesc>();
     desc->file = file;
     desc_ = desc.get();
@@ -188,7 +192,7 @@ class Reader {
         }
         errors_.Add(kv.first, "unknown section \"" + key + "\"");
       }
-      const YAML::Node templates = doc.root["templates"];
+      const yaml::Node templates = doc.root["templates"];
       if (!templates) continue;
       if (!templates.IsMap()) {
         errors_.Add(templates, "templates is a map from template name to object");
@@ -209,8 +213,8 @@ class Reader {
     }
     for (const Doc& doc : docs_) {
       errors_.SetFile(doc.file);
-      if (const YAML::Node settings = doc.root["settings"]) ReadSettings(settings, desc->settings);
-      const YAML::Node templates = doc.root["templates"];
+      if (const yaml::Node settings = doc.root["settings"]) ReadSettings(settings, desc->settings);
+      const yaml::Node templates = doc.root["templates"];
       if (!templates || !templates.IsMap()) continue;
       for (const auto& kv : templates) {
         const auto found = desc->templates.find(kv.first.Scalar());
@@ -224,7 +228,7 @@ class Reader {
     }
     for (const Doc& doc : docs_) {
       errors_.SetFile(doc.file);
-      const YAML::Node objects = doc.root["objects"];
+      const yaml::Node objects = doc.root["objects"];
       if (!objects) continue;
       if (!objects.IsSequence()) {
         errors_.Add(objects, "objects is a list of objects");
@@ -245,6 +249,19 @@ class Reader {
   }
 
   ParseErrors& errors() { return errors_; }
+
+  /// Parses one file's text into a tree the reader keeps; a text that is not YAML is reported at
+  /// its place (in the file errors() names) and gives no node.
+  yaml::Node Parse(std::string_view text) {
+    auto doc = std::make_unique<yaml::Document>();
+    yaml::ParseError e;
+    if (!yaml::Parse(text, *doc, e, SceneLoader::kMaxDepth)) {
+      errors_.Add(e.mark, e.tooDeep ? TooDeep() : e.message);
+      return {};
+    }
+    trees_.push_back(std::move(doc));
+    return trees_.back()->root();
+  }
   /// Where to keep the text of every file read, in the order of `files` (for the scene cache,
   /// which must key its copy on exactly what was read).
   void KeepTexts(std::vector<std::string>* texts) { texts_ = texts; }
@@ -252,12 +269,12 @@ class Reader {
  private:
   struct Doc {
     std::string file;
-    YAML::Node root;
+    yaml::Node root;
     std::string text;
   };
 
   /// The file itself, then its includes in order (each once), depth first.
-  void CollectDocs(const std::string& file, const YAML::Node& root, int depth, std::string text) {
+  void CollectDocs(const std::string& file, const yaml::Node& root, int depth, std::string text) {
     errors_.SetFile(file);
     if (!root.IsMap()) {
       if (!root.IsNull()) errors_.Add(root, "a scene file is a map with objects, templates and settings");
@@ -265,7 +282,7 @@ class Reader {
     }
     if (!CheckShape(root, 0, budget_, errors_)) return;
     docs_.push_back({file, root, texts_ ? std::move(text) : std::string()});
-    const YAML::Node include = root["include"];
+    const yaml::Node include = root["include"];
     if (!include) return;
     if (!include.IsSequence()) {
       errors_.Add(include, "include is a list of scene files, relative to this one");
@@ -289,13 +306,8 @@ class Reader {
         errors_.Add(entry, "cannot include: " + problem);
         continue;
       }
-      try {
-        const YAML::Node included = YAML::Load(text);
-        CollectDocs(path, included, depth + 1, std::move(text));
-      } catch (const YAML::ParserException& e) {
-        errors_.SetFile(path);
-        errors_.Add(e.mark, e.msg);
-      }
+      errors_.SetFile(path);
+      if (const yaml::Node included = Parse(text)) CollectDocs(path, included, depth + 1, std::move(text));
     }
   }
 
@@ -317,7 +329,7 @@ class Reader {
     return r;
   }
 
-  void ReadSettings(const YAML::Node& node, SceneSettings& s) {
+  void ReadSettings(const yaml::Node& node, SceneSettings& s) {
     if (!node.IsMap()) {
       errors_.Add(node, "settings is a map");
       return;
@@ -339,7 +351,7 @@ class Reader {
     }
   }
 
-  void ReadObject(const YAML::Node& node, ObjectDesc& d, const std::string& defaultName) {
+  void ReadObject(const yaml::Node& node, ObjectDesc& d, const std::string& defaultName) {
     d.loc = errors_.Loc(node);
     d.name = defaultName;
     if (!node.IsMap()) {
@@ -364,14 +376,14 @@ class Reader {
     if (node["position"] && ReadValue(node["position"], ValueType::Vec3, v, "position")) d.position = std::get<Vec3>(v);
     if (node["rotation"] && ReadValue(node["rotation"], ValueType::Vec3, v, "rotation")) d.rotation = std::get<Vec3>(v);
     if (node["scale"] && ReadValue(node["scale"], ValueType::Vec3, v, "scale")) d.scale = std::get<Vec3>(v);
-    if (const YAML::Node comps = node["components"]) {
+    if (const yaml::Node comps = node["components"]) {
       if (!comps.IsSequence()) {
         errors_.Add(comps, "components is a list of entries like \"- Label: {text: Hi}\"");
       } else {
         for (const auto& c : comps) ReadComponent(c, d);
       }
     }
-    if (const YAML::Node children = node["children"]) {
+    if (const yaml::Node children = node["children"]) {
       if (!children.IsSequence()) {
         errors_.Add(children, "children is a list of objects");
       } else {
@@ -383,7 +395,7 @@ class Reader {
     }
   }
 
-  void ReadComponent(const YAML::Node& node, ObjectDesc& d) {
+  void ReadComponent(const yaml::Node& node, ObjectDesc& d) {
     if (!node.IsMap() || node.size() != 1) {
       errors_.Add(node, "a component is a map with one key, its class: \"- Label: {text: Hi}\"");
       return;
@@ -398,7 +410,7 @@ class Reader {
     ComponentDesc cd;
     cd.cls = cls;
     cd.loc = errors_.Loc(kv.first);
-    const YAML::Node fields = kv.second;
+    const yaml::Node fields = kv.second;
     if (fields && !fields.IsNull()) {
       if (!fields.IsMap()) {
         errors_.Add(fields, className + " takes a map of field values");
@@ -409,7 +421,7 @@ class Reader {
     d.components.push_back(std::move(cd));
   }
 
-  void ReadField(const ClassInfo& cls, const YAML::Node& key, const YAML::Node& value, ComponentDesc& cd) {
+  void ReadField(const ClassInfo& cls, const yaml::Node& key, const yaml::Node& value, ComponentDesc& cd) {
     const std::string name = key.Scalar();
     if (name == "enabled") {
       Value v;
@@ -439,7 +451,7 @@ class Reader {
   }
 
   /// Converts `node` to `type`; reports and returns false when it does not fit.
-  bool ReadValue(const YAML::Node& node, ValueType type, Value& out, const std::string& what = "value") {
+  bool ReadValue(const yaml::Node& node, ValueType type, Value& out, const std::string& what = "value") {
     auto fail = [&](const std::string& detail = "") {
       errors_.Add(node, what + " must be " + ToString(type) + detail);
       return false;
@@ -601,7 +613,7 @@ class Reader {
     return fail();
   }
 
-  bool ResolveTemplate(const YAML::Node& node, TemplateRef& out) {
+  bool ResolveTemplate(const yaml::Node& node, TemplateRef& out) {
     const auto it = desc_->templates.find(node.Scalar());
     if (it == desc_->templates.end()) {
       errors_.Add(node, "unknown template \"" + node.Scalar() + "\"");
@@ -632,6 +644,7 @@ class Reader {
   ParseErrors errors_;
   SceneDesc* desc_ = nullptr;
   std::vector<Doc> docs_;
+  std::vector<std::unique_ptr<yaml::Document>> trees_;
   std::vector<std::string>* texts_ = nullptr;
   std::set<std::string> included_;
   size_t budget_ = SceneLoader::kMaxNodes;
@@ -653,11 +666,11 @@ std::string ReadSceneText(const std::string& path, std::string& text) { return R
 
 bool IsSpawnCountField(const FieldInfo& field) { return IsCountField(field); }
 
-bool SceneShapeFits(const YAML::Node& root, size_t& budget, ParseErrors& errors) {
+bool SceneShapeFits(const yaml::Node& root, size_t& budget, ParseErrors& errors) {
   return CheckShape(root, 0, budget, errors);
 }
 
-bool ReadObjectPath(const YAML::Node& node, const std::string& what, ParseErrors& errors, ObjectPath& out) {
+bool ReadObjectPath(const yaml::Node& node, const std::string& what, ParseErrors& errors, ObjectPath& out) {
   const std::string& text = node.Scalar();
   std::optional<ObjectPath> path = ObjectPath::Parse(text);
   if (!path) {
@@ -678,11 +691,11 @@ SceneLoadResult SceneLoader::Load(const std::string& yaml, const std::string& na
   reader.KeepTexts(texts);
   SceneLoadResult r;
   try {
-    const YAML::Node root = YAML::Load(yaml);
-    r = reader.Read(name, root, texts ? yaml : std::string());
-  } catch (const YAML::Exception& e) {
-    reader.errors().Add(e.mark, e.msg);
-    r.errors = std::move(reader.errors().list());
+    if (const yaml::Node root = reader.Parse(yaml)) {
+      r = reader.Read(name, root, texts ? yaml : std::string());
+    } else {
+      r.errors = std::move(reader.errors().list());
+    }
   } catch (const std::exception& e) {
     // Whatever the file does, the game says so and refuses it rather than aborting.
     r.desc.reset();

@@ -29,7 +29,7 @@ class SceneLoader {
   static constexpr int kMaxDepth = 64;
   /// Most values in a scene and its includes, aliases expanded (the shipped level has ~4,300).
   static constexpr size_t kMaxNodes = 100000;
-  /// Largest scene file, included ones alike (the shipped files are 39 KB together).
+  /// Largest scene file, included ones alike (the shipped files are about 200 KB together).
   static constexpr long long kMaxFileBytes = 1 << 20;
   /// Largest count field ("numberOf..."): the objects one spawner makes. A level holds a few
   /// hundred; a thousand from one spawner already slows its start, and more would stall it.

@@ -10,7 +10,7 @@
 #include "platform/scene/ClassRegistry.h"
 #include "platform/scene/ObjectDesc.h"
 
-namespace YAML {
+namespace bd::yaml {
 class Node;
 }
 
@@ -20,7 +20,7 @@ class ParseErrors;
 
 /// Reads one top-level section into the description (usually into `desc.extensions`). Runs
 /// after objects and templates are read, so it can check paths and template names.
-using SceneSectionReader = std::function<void(const YAML::Node& section, SceneDesc& desc, ParseErrors& errors)>;
+using SceneSectionReader = std::function<void(const yaml::Node& section, SceneDesc& desc, ParseErrors& errors)>;
 
 /// Runs after every file and section is read: checks what spans files, such as a component
 /// field that names something another file's section defines.
@@ -42,7 +42,7 @@ class SceneSections {
   std::vector<std::string> Keys() const;
   /// Runs every section reader on the sections of one file's top level, as the loader does once
   /// the objects and templates of the scene are in `desc` (used by the scene cache too).
-  void ReadSections(const YAML::Node& root, SceneDesc& desc, ParseErrors& errors) const;
+  void ReadSections(const yaml::Node& root, SceneDesc& desc, ParseErrors& errors) const;
   void RunChecks(const SceneDesc& desc, ParseErrors& errors) const;
 
  private:

@@ -1,5 +1,3 @@
-#include <yaml-cpp/yaml.h>
-
 #include "backends/yaml/SceneSections.h"
 #include "platform/core/Check.h"
 
@@ -23,9 +21,9 @@ std::vector<std::string> SceneSections::Keys() const {
   return keys;
 }
 
-void SceneSections::ReadSections(const YAML::Node& root, SceneDesc& desc, ParseErrors& errors) const {
+void SceneSections::ReadSections(const yaml::Node& root, SceneDesc& desc, ParseErrors& errors) const {
   for (const auto& [key, reader] : sections_) {
-    if (const YAML::Node section = root[key]) reader(section, desc, errors);
+    if (const yaml::Node section = root[key]) reader(section, desc, errors);
   }
 }
 

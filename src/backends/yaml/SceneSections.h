@@ -4,7 +4,7 @@
 // machines, for one) with the loader's error reporting. Sections are added to a SceneRegistry's
 // `sections` (SceneRegistry.h).
 
-#include <yaml-cpp/yaml.h>
+#include "backends/yaml/YamlTree.h"
 
 #include <functional>
 #include <string>
@@ -20,11 +20,11 @@ namespace bd {
 class ParseErrors {
  public:
   explicit ParseErrors(std::string file) : file_(std::move(file)) {}
-  void Add(const YAML::Node& at, const std::string& message);
-  void Add(const YAML::Mark& at, const std::string& message);
+  void Add(const yaml::Node& at, const std::string& message);
+  void Add(const yaml::Mark& at, const std::string& message);
   /// At a place recorded in the description (a field's value, for one).
   void Add(const SourceLoc& at, const std::string& message);
-  SourceLoc Loc(const YAML::Node& at) const;
+  SourceLoc Loc(const yaml::Node& at) const;
   const std::string& file() const { return file_; }
   /// The file that later messages name (scene files may include others).
   void SetFile(std::string file) { file_ = std::move(file); }
@@ -51,10 +51,10 @@ bool IsSpawnCountField(const FieldInfo& field);
 
 /// The loader's check of a parsed file's shape: nesting at most SceneLoader::kMaxDepth deep and
 /// at most `budget` values (aliases followed), shared by all files of a scene; reports at the place.
-bool SceneShapeFits(const YAML::Node& root, size_t& budget, ParseErrors& errors);
+bool SceneShapeFits(const yaml::Node& root, size_t& budget, ParseErrors& errors);
 
 /// Reads the scalar `node` as an object path into `out`; one that breaks the path rules is
 /// reported at the node (`what: "A//B" is not an object path (it has ...)`) and gives false.
-bool ReadObjectPath(const YAML::Node& node, const std::string& what, ParseErrors& errors, ObjectPath& out);
+bool ReadObjectPath(const yaml::Node& node, const std::string& what, ParseErrors& errors, ObjectPath& out);
 
 }  // namespace bd
