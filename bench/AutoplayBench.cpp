@@ -1,7 +1,10 @@
 // A level played by the autoplay bot, headless, from the scene load to its end screen: game
 // A level played by the autoplay bot, headless, from the scene load to its end screen: game
 // seconds per second of real time and of CPU time, and what a frame costs in each part of the
-// level (the menu and the run's first seconds, the run, the kick to the end screen). Arguments:
+// level (the menu and the run's first seconds, the run, the kick to the end screen), and the
+// dearest frame in the main thread's CPU time with the state of the run's flow it started in
+// (the label), but for the frame that stores the diamonds and the next level (the flow's
+// Commit), given on its own. Arguments:
 // the bot's skill in tenths, and the level (49 is an ordinary level of the last band, ten moving
 // hazards on it).
 
@@ -36,6 +39,14 @@ double CpuSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+/// The main thread's own CPU time: a frame's cost without the time the loaded machine gave to
+/// others in it.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 /// Where a frame of the level falls: before the run's first 2.5 s are over (the menu included),
 /// the run, or from the kick on.
 enum Part { kStart, kRun, kEnd, kParts };
@@ -58,6 +69,8 @@ void BM_AutoplayLevel(benchmark::State& state) {
   double partSeconds[kParts] = {}, partFrames[kParts] = {};
   long frames = 0;
   int won = 0;
+  double worst = 0, commit = 0;
+  std::string worstIn;
   for (auto _ : state) {
     if (!bd::WriteFileAtomic(data + "/Burrowdash.dat", save)) std::abort();
     const auto t0 = std::chrono::steady_clock::now();
@@ -86,8 +99,16 @@ void BM_AutoplayLevel(benchmark::State& state) {
       if (runStart < 0 && s == "Running") runStart = engine.time().gameTime();
       kicked = kicked || s == "Kick" || s == "Flight";
       const Part part = kicked ? kEnd : (runStart < 0 || engine.time().gameTime() - runStart < 2.5) ? kStart : kRun;
+      const double t1 = ThreadSeconds();
       engine.RunFrame(bd::Engine::kHeadlessFrame);
       partSeconds[part] += std::chrono::duration<double>(std::chrono::steady_clock::now() - b1).count();
+      const double frame = ThreadSeconds() - t1;
+      if (run.stateName() == "Commit" && s != "Commit") {
+        commit = std::max(commit, frame);
+      } else if (frame > worst) {
+        worst = frame;
+        worstIn = std::string(s);
+      }
       ++partFrames[part];
       ++frames;
     }
@@ -107,6 +128,9 @@ void BM_AutoplayLevel(benchmark::State& state) {
   state.counters["game_seconds"] = gameSeconds;
   const char* names[kParts] = {"start_us", "run_us", "end_us"};
   for (int p = 0; p < kParts; ++p) state.counters[names[p]] = partSeconds[p] * 1e6 / std::max(1.0, partFrames[p]);
+  state.counters["worst_us"] = worst * 1e6;
+  state.counters["commit_us"] = commit * 1e6;
+  state.SetLabel("worst in " + worstIn);
   bd::Log::SetQuiet(false);
 }
 BENCHMARK(BM_AutoplayLevel)->Args({0, 1})->Args({10, 1})->Args({10, 49})->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -16,16 +16,19 @@ target_link_options(burrowdash PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_main,_bd_web_query
+  -sEXPORTED_FUNCTIONS=_main,_bd_web_query,_bd_web_outbox_batches,_bd_web_outbox_remove
   -sEXPORTED_RUNTIME_METHODS=ccall,FS
   # SDL's browser audio calls these from its inline JS (the list is in a file: CMake and the
   # shell would each take the names' "$" for their own).
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/cmake/web-library-funcs.json
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+  # The analytics sender: delivers the outbox with fetch and, as the page is hidden, a beacon.
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/analytics.js"
   # The desktop's scene cache (written beside the scenes) is keyed on the desktop program: the
   # page's program never reads it, so it stays out of the download.
   "SHELL:--exclude-file *.bdcache"
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/scenes@/assets/scenes"
   "SHELL:--embed-file ${_embedded_font}@${_font}")
-set_property(TARGET burrowdash APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
+set_property(TARGET burrowdash APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js
+  ${CMAKE_SOURCE_DIR}/web/analytics.js)

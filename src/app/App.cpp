@@ -38,6 +38,7 @@
 #include "platform/storage/DataDir.h"
 #include "platform/storage/Files.h"
 #ifdef __EMSCRIPTEN__
+#include "app/web/WebAnalytics.h"
 #include "app/web/WebPlay.h"
 #endif
 
@@ -150,6 +151,9 @@ struct RunningGame {
   // exit for long: what is left goes with the next start.
   static constexpr double kQuitDrainSeconds = 2;
   ~RunningGame() {
+    // The last events may still be queued on the stores' writer: stored first, so that the
+    // sender's last round carries them.
+    if (sender && prefs) prefs->Settle();
     if (sender) sender->Stop(kQuitDrainSeconds);
   }
 #endif
@@ -206,9 +210,9 @@ int RunGame(const AppOptions& options) {
     } else {
       if (lock == DataDirLock::Outcome::Unavailable) Log::Write("burrowdash: no lock on the data directory: " + why);
       prefs = OpenPrefsRecovering(dataDir + "/prefs.db");
-      // The frame that ends a level only commits; the backup is copied beside it by a thread.
-      if (auto* stored = dynamic_cast<SqlitePrefs*>(prefs.get())) stored->BackUpInBackground(true);
       analytics = OpenAnalyticsRecovering(dataDir + "/analytics.db", BURROWDASH_VERSION);
+      // The frame that ends a level only queues its writes; a thread stores them.
+      UseGameWriters(*prefs, *analytics, lock == DataDirLock::Outcome::Held);
     }
   } catch (const StorageError& e) {
     Log::Write(std::string("burrowdash: ") + e.what() + "; this run's progress is kept in memory");
@@ -234,6 +238,9 @@ int RunGame(const AppOptions& options) {
     sender->SetSharing(analytics->sharing());
     sender->Start();
   }
+#else
+  // The page delivers from its own script, between frames; the endpoint is the page's setting.
+  if (auto* outbox = dynamic_cast<SqliteAnalytics*>(analytics.get())) ServeOutboxToPage(*outbox);
 #endif
 
   std::unique_ptr<Display>& display = game->display;

@@ -177,6 +177,9 @@ int Driver::Run(std::istream& script, const std::string& name, std::ostream& err
     } catch (const Failure& f) {
       return fail(f.message);
     }
+    // What the command stored is on disk before the script goes on (the stores write on a thread
+    // of their own): whoever reads the data folder after a line's answer finds what it wrote.
+    engine_.prefs().Settle();
     out_.flush();
   }
   return 0;

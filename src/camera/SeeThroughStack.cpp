@@ -51,24 +51,86 @@ bool CrossesUnitBox(bd::Vec3 a, bd::Vec3 b) {
   }
   return true;
 }
+
+/// The same for a box standing square to the world axes, from `centre` out by `half` along each,
+/// and the segment from `eye` along `along`: what a turned mesh needs its own frame for, a
+/// square one does in the world's, without inverting its matrix.
+bool CrossesSquareBox(bd::Vec3 centre, bd::Vec3 half, bd::Vec3 eye, bd::Vec3 along) {
+  float in = 0, out = 1;
+  const float c[3] = {centre.x, centre.y, centre.z};
+  const float h[3] = {half.x, half.y, half.z};
+  const float from[3] = {eye.x, eye.y, eye.z};
+  const float d[3] = {along.x, along.y, along.z};
+  for (int i = 0; i < 3; ++i) {
+    const float rel = from[i] - c[i];
+    // As in the box's own frame, where it is one unit across: a segment that barely moves along
+    // this axis is inside or outside of it all the way.
+    if (std::abs(d[i]) < 1e-7f * 2 * h[i]) {
+      if (std::abs(rel) > h[i]) return false;
+      continue;
+    }
+    float t0 = (-h[i] - rel) / d[i];
+    float t1 = (h[i] - rel) / d[i];
+    if (t0 > t1) std::swap(t0, t1);
+    in = std::max(in, t0);
+    out = std::min(out, t1);
+    if (in > out) return false;
+  }
+  return true;
+}
+}  // namespace
+
+namespace {
+/// The object's component of exactly the class T (no class derives from the body or the
+/// renderer): the stack is looked through every frame, and comparing the class is a fraction of
+/// the work of a cast.
+template <typename T>
+T* Exactly(const bd::SceneObject& o) {
+  for (const auto& c : o.components()) {
+    if (&c->Class() == &T::Info()) return static_cast<T*>(c.get());
+  }
+  return nullptr;
+}
+
+/// Whether the matrix keeps a box square to the world axes (scales it without turning it), and
+/// then the box's half size in the world. A cube picked up off the track keeps the hair of a turn
+/// the physics left it (a few hundred-millionths of its size off square): a box turned by less
+/// than a millionth of its size is square, as it is off by far less than a pixel.
+bool Square(const bd::Mat4& toWorld, bd::Vec3& half) {
+  for (int col = 0; col < 3; ++col) {
+    const float limit = 1e-6f * std::abs(toWorld.m[col][col]);
+    if (!(limit > 0)) return false;
+    for (int row = 0; row < 3; ++row) {
+      if (row != col && std::abs(toWorld.m[col][row]) > limit) return false;
+    }
+  }
+  half = {0.5f * std::abs(toWorld.m[0][0]), 0.5f * std::abs(toWorld.m[1][1]), 0.5f * std::abs(toWorld.m[2][2])};
+  return true;
+}
 }  // namespace
 
 bool SeeThroughStack::Crosses(const bd::Mat4& toWorld, bd::Vec3 eye, bd::Vec3 target) {
+  if (bd::Vec3 half; Square(toWorld, half)) return CrossesSquareBox(toWorld.Translation(), half, eye, target - eye);
   const bd::Mat4 toLocal = toWorld.AffineInverse();
   return CrossesUnitBox(toLocal.TransformPoint(eye), toLocal.TransformPoint(target));
 }
 
-SeeThroughStack::Sight SeeThroughStack::Sightlines(bd::Vec3 eye) const {
+void SeeThroughStack::Sightlines(bd::Vec3 eye, Sight& sight) const {
   const bd::SceneObject& h = *hole;
   const bd::Vec3 c = h.position();
   const float r = 0.5f * std::abs(h.lossyScale().x);
   const float reach = r + std::max(ahead, 0.0f);
-  Sight sight{eye, {}, {}};
+  sight.eye = eye;
+  sight.targets.clear();
+  sight.along.clear();
+  sight.sides.clear();
   const int steps = int(std::ceil((r + reach) / kSpacing));
   for (int i = 0; i <= steps; ++i) {
     const float z = c.z - r + (r + reach) * float(i) / float(std::max(steps, 1));
     for (const float x : {-r, 0.0f, r}) sight.targets.push_back({c.x + x, c.y, z});
   }
+  sight.along.reserve(sight.targets.size());
+  for (const bd::Vec3& p : sight.targets) sight.along.push_back(p - eye);
   // The sightlines fill the wedge from the eye to that stretch: four sides through the eye and
   // the stretch's edges, and the track under it. A mesh wholly outside one of them is clear.
   const bd::Vec3 corner[4] = {{c.x - r, c.y, c.z - r}, {c.x + r, c.y, c.z - r}, {c.x + r, c.y, c.z + reach},
@@ -82,7 +144,6 @@ SeeThroughStack::Sight SeeThroughStack::Sightlines(bd::Vec3 eye) const {
     add(p, (q - p).Cross(eye - p));
   }
   add(corner[0], {0, 1, 0});
-  return sight;
 }
 
 bool SeeThroughStack::Covers(bd::SceneObject& drawn, const Sight& sight) {
@@ -100,6 +161,12 @@ bool SeeThroughStack::Covers(bd::SceneObject& drawn, const Sight& sight) {
     const float reach = std::abs(n.x) * half.x + std::abs(n.y) * half.y + std::abs(n.z) * half.z;
     if (n.Dot(centre - s.at) + reach < 0) return false;
   }
+  // The stack's cubes stand square to the world (they ride the runner upright): their bounds are
+  // the box itself.
+  if (bd::Vec3 box; Square(toWorld, box)) {
+    return std::any_of(sight.along.begin(), sight.along.end(),
+                       [&](const bd::Vec3& d) { return CrossesSquareBox(centre, box, sight.eye, d); });
+  }
   const bd::Mat4 toLocal = toWorld.AffineInverse();
   const bd::Vec3 a = toLocal.TransformPoint(sight.eye);
   return std::any_of(sight.targets.begin(), sight.targets.end(),
@@ -113,39 +180,41 @@ void SeeThroughStack::SetAlpha(bd::Renderer& r, float alpha) {
   r.material().SetColor(c);
 }
 
-void SeeThroughStack::Fade(bd::SceneObject& drawn, bool covers, float dt) {
+void SeeThroughStack::Fade(bd::SceneObject& drawn, bd::Renderer& renderer, bool covers, float dt) {
   auto it = std::find_if(faded_.begin(), faded_.end(), [&](const Faded& f) { return f.drawn == &drawn; });
   if (it == faded_.end()) {
     if (!covers) return;
-    faded_.push_back({&drawn, &drawn, drawn.Get<bd::Renderer>().material().color().a, 1});
+    faded_.push_back({&drawn, &drawn, renderer.material().color().a, 1});
     it = faded_.end() - 1;
   }
   const float low = std::clamp(opacity, 0.0f, 1.0f);
   const float rate = fadeTime > 0 ? (1 - low) / fadeTime : 1e9f;
   it->shown = covers ? std::max(low, it->shown - rate * dt) : std::min(1.0f, it->shown + rate * dt);
-  SetAlpha(drawn.Get<bd::Renderer>(), it->fullAlpha * it->shown);
+  SetAlpha(renderer, it->fullAlpha * it->shown);
   if (it->shown >= 1) faded_.erase(it);
 }
 
 void SeeThroughStack::Frame() {
-  const Sight sight = Sightlines(object().position());
+  Sightlines(object().position(), sight_);
+  const Sight& sight = sight_;
   const float dt = time().deltaTime();
   // Cubes destroyed since the last frame (an obstacle took them) are forgotten.
   std::erase_if(faded_, [](Faded& f) { return (f.drawn = f.object.Get()) == nullptr; });
   seen_.clear();
   for (bd::SceneObject* cube : scene().FindAllWithTag(tag)) {
-    if (const auto* body = cube->TryGet<bd::RigidBody>(); body && !body->isKinematic) continue;
+    if (const auto* body = Exactly<bd::RigidBody>(*cube); body && !body->isKinematic) continue;
     // The cube's own mesh, and the meshes it carries that are not cubes of the stack themselves
     // (each cube of a stack rides on the one below it).
-    if (cube->TryGet<bd::Renderer>()) seen_.push_back(cube);
+    if (auto* r = Exactly<bd::Renderer>(*cube)) seen_.push_back({cube, r});
     for (bd::SceneObject* part : cube->children()) {
-      if (!part->CompareTag(tag) && part->TryGet<bd::Renderer>()) seen_.push_back(part);
+      if (part->CompareTag(tag)) continue;
+      if (auto* r = Exactly<bd::Renderer>(*part)) seen_.push_back({part, r});
     }
   }
-  for (bd::SceneObject* drawn : seen_) Fade(*drawn, Covers(*drawn, sight), dt);
+  for (const Seen& s : seen_) Fade(*s.drawn, *s.renderer, Covers(*s.drawn, sight), dt);
   // Cubes that left the stack since they were faded.
   std::erase_if(faded_, [&](const Faded& f) {
-    if (std::find(seen_.begin(), seen_.end(), f.drawn) != seen_.end()) return false;
+    if (std::any_of(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.drawn == f.drawn; })) return false;
     SetAlpha(f.drawn->Get<bd::Renderer>(), f.fullAlpha);
     return true;
   });

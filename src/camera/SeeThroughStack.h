@@ -56,15 +56,22 @@ class SeeThroughStack : public bd::Behaviour {
   struct Sight {
     bd::Vec3 eye;
     std::vector<bd::Vec3> targets;
+    std::vector<bd::Vec3> along;  ///< from the eye to each target
     std::vector<Side> sides;
   };
-  Sight Sightlines(bd::Vec3 eye) const;
+  /// Fills `sight` (its lists keep their room from frame to frame).
+  void Sightlines(bd::Vec3 eye, Sight& sight) const;
   static bool Covers(bd::SceneObject& drawn, const Sight& sight);
-  void Fade(bd::SceneObject& drawn, bool covers, float dt);
+  void Fade(bd::SceneObject& drawn, bd::Renderer& renderer, bool covers, float dt);
   static void SetAlpha(bd::Renderer& r, float alpha);
 
   std::vector<Faded> faded_;
-  std::vector<bd::SceneObject*> seen_;  ///< this frame's stacked cube renderers
+  struct Seen {
+    bd::SceneObject* drawn;
+    bd::Renderer* renderer;
+  };
+  std::vector<Seen> seen_;  ///< this frame's stacked cube meshes
+  Sight sight_;             ///< this frame's sightlines
 };
 
 }  // namespace game

@@ -14,6 +14,11 @@ namespace game {
 int SaveSystem::whatIsYourLevel = 1;
 std::optional<int> SaveSystem::unsavedLevel;
 
+namespace {
+// Saves handed to the store's writer whose outcome has not come back yet.
+int g_inFlight = 0;
+}  // namespace
+
 const bd::ClassInfo& SaveSystem::Info() {
   static const bd::ClassInfo info = bd::ClassBuilder<SaveSystem>("SaveSystem", StartOrder::kSaveSystem)
                                         .Field("DATA_PATH", &SaveSystem::DATA_PATH)
@@ -25,6 +30,8 @@ const bd::ClassInfo& SaveSystem::Info() {
 }
 
 void SaveSystem::Started() {
+  // What the last level end queued is on disk (or known not to be) before the level is read.
+  engine().prefs().Settle();
   // Temporaries of a writer that was killed mid-save would otherwise stay forever.
   const bool inDataFolder = bd::DataFileNameProblem(DATA_PATH).empty();
   if (const int stale = inDataFolder ? bd::RemoveStaleTemporaries(FilePath()) : 0) {
@@ -32,7 +39,16 @@ void SaveSystem::Started() {
   }
   // A level that could not be written is written now, at the next save point; while it still
   // cannot be, it is the level played (the file holds an older one).
-  if (unsavedLevel) SaveData(*unsavedLevel);
+  bd::Prefs& prefs = engine().prefs();
+  if (unsavedLevel) {
+    // Once stored, a level end it finishes owes nothing more.
+    bd::Prefs* store = &prefs;
+    const int level = *unsavedLevel;
+    Store(level, [store, level] {
+      const std::optional<int> owed = store->Pending(kPendingLevel);
+      if (owed && *owed <= level) store->SetPending(kPendingLevel, std::nullopt);
+    });
+  }
   if (unsavedLevel) {
     myPlayer = Player(*unsavedLevel);
   } else {
@@ -40,15 +56,16 @@ void SaveSystem::Started() {
   }
   // A level end stores the diamonds, then the level. A game stopped between the two left the
   // level owed in the diamonds' commit: it is stored now, before the level is played again.
-  bd::Prefs& prefs = engine().prefs();
   if (const std::optional<int> owed = prefs.Pending(kPendingLevel)) {
     if (!myPlayer || myPlayer->level() < *owed) {
       bd::Log::Write("save: level " + std::to_string(*owed) +
                      " was paid for before the game stopped; the save file holds it now");
-      SaveData(*owed);
+      bd::Prefs* store = &prefs;
+      Store(*owed, [store] { store->SetPending(kPendingLevel, std::nullopt); });
       myPlayer = Player(*owed);
+    } else if (!unsavedLevel) {
+      prefs.SetPending(kPendingLevel, std::nullopt);
     }
-    if (!unsavedLevel) prefs.SetPending(kPendingLevel, std::nullopt);
   }
   if (!myPlayer) {
     SaveData(1);
@@ -84,14 +101,16 @@ std::optional<int> SaveSystem::StoredLevel() const {
   return std::nullopt;
 }
 
-void SaveSystem::SaveData(int i) {
+void SaveSystem::Frame() { engine().prefs().Deliver(); }
+
+void SaveSystem::SaveData(int i) { Store(i, nullptr); }
+
+void SaveSystem::Store(int i, std::function<void()> stored) {
   // A game playing on another one's data stores nothing: the level goes on in memory only.
   if (engine().prefs().guest()) {
     unsavedLevel = i;
     return;
   }
-  int error = 0;
-  bool saved = false;
   // A scene's file name is checked at load; one set since then that leaves the data folder is
   // never written (it could replace a file of the user's), and the level stays unsaved.
   if (const std::string problem = bd::DataFileNameProblem(DATA_PATH); !problem.empty()) {
@@ -99,26 +118,43 @@ void SaveSystem::SaveData(int i) {
     bd::Log::Write("save: not written: DATA_PATH " + problem);
     return;
   }
-  try {
-    // Written whole to a temporary file and renamed over the old one, so a crash mid-write
-    // leaves the previous level rather than a damaged file.
-    saved = bd::WriteFileAtomic(FilePath(), EncodePlayer(Player(i), kGameLibraryName), &error);
-  } catch (const std::bad_alloc&) {
-    error = ENOMEM;
-  }
-  if (saved) {
-    if (unsavedLevel) bd::Log::Write("save: level " + std::to_string(i) + " stored at last");
-    unsavedLevel.reset();
-    // A level end is a moment the store is worth a copy (restored from if it is ever damaged).
-    engine().prefs().Backup();
-    return;
-  }
-  // Not lost: kept for the next save point, and the player is told once.
+  // Kept until the file holds it: read back by StoredLevel meanwhile, and tried again at the
+  // next save point if the write fails.
+  const bool retry = unsavedLevel && g_inFlight == 0;
   unsavedLevel = i;
-  const std::string why = bd::DescribeWriteError(error);
-  bd::Log::Write("save: cannot write level " + std::to_string(i) + " to \"" + FilePath() + "\": " + why +
-                 " (tried again at the next level start)");
-  bd::Notice::Post("Progress can't be saved: " + why);
+  ++g_inFlight;
+  const std::string path = FilePath();
+  bd::Prefs* prefs = &engine().prefs();
+  prefs->WriteInOrder(
+      [path, i] {
+        int error = 0;
+        try {
+          // Written whole to a temporary file and renamed over the old one, so a crash mid-write
+          // leaves the previous level rather than a damaged file.
+          if (bd::WriteFileAtomic(path, EncodePlayer(Player(i), kGameLibraryName), &error)) return 0;
+        } catch (const std::bad_alloc&) {
+          error = ENOMEM;
+        }
+        return error != 0 ? error : EIO;
+      },
+      // On the game's thread; the behaviour may be gone by then (the next level loaded).
+      [i, retry, path, prefs, stored = std::move(stored)](int error) {
+        --g_inFlight;
+        if (error == 0) {
+          if (retry) bd::Log::Write("save: level " + std::to_string(i) + " stored at last");
+          if (unsavedLevel == i) unsavedLevel.reset();  // a later level queued since stays
+          // A level end is a moment the store is worth a copy (restored from if it is ever damaged).
+          prefs->Backup();
+          if (stored) stored();
+          return;
+        }
+        // Not lost: kept for the next save point, and the player is told once.
+        if (g_inFlight == 0 || !unsavedLevel) unsavedLevel = i;
+        const std::string why = bd::DescribeWriteError(error);
+        bd::Log::Write("save: cannot write level " + std::to_string(i) + " to \"" + path + "\": " + why +
+                       " (tried again at the next level start)");
+        bd::Notice::Post("Progress can't be saved: " + why);
+      });
 }
 
 }  // namespace game

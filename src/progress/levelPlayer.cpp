@@ -52,12 +52,11 @@ void levelPlayer::saveLevelPlusUn() {
   SaveSystem& save = object().Get<SaveSystem>();
   int next = thelevelPlusUn;
   if (const std::optional<int> stored = save.StoredLevel()) next = std::max(next, *stored);
-  save.SaveData(next);
-  // Stored: the level the diamonds' commit owed is paid.
-  bd::Prefs& prefs = engine().prefs();
-  if (!SaveSystem::unsavedLevel && prefs.Pending(SaveSystem::kPendingLevel)) {
-    prefs.SetPending(SaveSystem::kPendingLevel, std::nullopt);
-  }
+  // Once stored, the level the diamonds' commit owed is paid.
+  bd::Prefs* prefs = &engine().prefs();
+  save.Store(next, [prefs] {
+    if (prefs->Pending(SaveSystem::kPendingLevel)) prefs->SetPending(SaveSystem::kPendingLevel, std::nullopt);
+  });
 }
 
 void levelPlayer::PaintLevel(bd::Rgba levelcolor) {

@@ -37,6 +37,36 @@ TEST(SeeThroughStackTest, ASightlineCrossesAMeshOnlyWhereItPassesThroughIt) {
   }
 }
 
+// The stack's cubes stand square to the world, and are tested in it without their own frame: a
+// square slab answers as its twin turned a quarter round (as square as it, as wide as deep,
+// but tested in its own frame), over sightlines every way through, past and short of it; one
+// turned by a hair, as a cube picked up off the track is, counts as square.
+TEST(SeeThroughStackTest, ASquareMeshAnswersAsTheSameMeshTestedInItsOwnFrame) {
+  const bd::Vec3 at{0.3f, 2, 7}, size{0.9f, 0.25f, 0.9f};
+  const bd::Mat4 square = bd::Mat4::Trs(at, bd::Quat::FromEuler({0, 2e-6f, 0}), size);
+  const bd::Mat4 turned = bd::Mat4::Trs(at, bd::Quat::FromEuler({0, 90, 0}), size);
+  ASSERT_NE(square.m[0][2], 0) << "a hair off square";
+  uint32_t seed = 12345;
+  const auto next = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+  };
+  int crossing = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const bd::Vec3 eye{next(-2, 2), next(0, 6), next(2, 12)};
+    const bd::Vec3 target{next(-1.5f, 2), next(0, 4), next(5, 9)};
+    const bool crosses = SeeThroughStack::Crosses(square, eye, target);
+    crossing += crosses;
+    ASSERT_EQ(crosses, SeeThroughStack::Crosses(turned, eye, target)) << "segment " << i;
+  }
+  EXPECT_GT(crossing, 200) << "enough of them cross it";
+  EXPECT_LT(crossing, 3800) << "and enough miss";
+  // Straight down and straight along an axis, where one direction does not move at all.
+  EXPECT_TRUE(SeeThroughStack::Crosses(square, {0.3f, 5, 7}, {0.3f, 0, 7}));
+  EXPECT_FALSE(SeeThroughStack::Crosses(square, {0.8f, 5, 7}, {0.8f, 0, 7}));
+  EXPECT_FALSE(SeeThroughStack::Crosses(square, {0.3f, 5, 7}, {0.3f, 2.2f, 7})) << "stops short";
+}
+
 // An eye 4 up and 10 behind a column of four unit cubes, each riding on the one below as the
 // stack's cubes do, with a hole 3 ahead of them. The sightlines to the hole and the 4 units past
 // it cross the column between heights 0.6 and 1.9: the lower two cubes.

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -55,6 +56,11 @@ class KillingPrefs : public bd::Prefs {
   }
   void Rollback() override { inner_.Rollback(); }
   void Backup() override { inner_.Backup(); }
+  void WriteInOrder(std::function<int()> write, std::function<void(int)> done) override {
+    inner_.WriteInOrder(std::move(write), std::move(done));
+  }
+  void Deliver() override { inner_.Deliver(); }
+  void Settle() override { inner_.Settle(); }
   bool armed = false;
 
  private:
@@ -68,13 +74,15 @@ class KillingPrefs : public bd::Prefs {
 
 // The child: the shipped level over the store on disk, then purchase after purchase: every kick
 // level, every skin, and a refund of it all in one transaction (so that the books still hold),
-// again and again until it is killed. `killAt` > 0 kills at that write instead.
-[[noreturn]] void Shop(const std::string& path, int killAt, int readyFd, bool skins) {
+// again and again until it is killed. `killAt` > 0 kills at that write instead. `background`
+// writes as the game does, on the store's writer thread.
+[[noreturn]] void Shop(const std::string& path, int killAt, int readyFd, bool skins, bool background) {
   try {
     // The context's own data directory goes inside the test's, which the parent removes: a
     // killed child cannot remove its own.
     ::setenv("TMPDIR", std::filesystem::path(path).parent_path().c_str(), 1);
     auto disk = bd::SqlitePrefs::Open(path);
+    disk->WriteInBackground(background);
     KillingPrefs prefs(*disk, killAt);
     bdtest::SceneTestContext game({.seed = 7, .store = &prefs});
     game.LoadLevel();
@@ -121,13 +129,13 @@ void ExpectWhole(const std::string& path) {
   EXPECT_GE(store["Diamsus"], 0);
 }
 
-int RunChild(const std::string& path, int killAt, bool skins, int delayUs) {
+int RunChild(const std::string& path, int killAt, bool skins, int delayUs, bool background = false) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    Shop(path, killAt, fds[1], skins);
+    Shop(path, killAt, fds[1], skins, background);
   }
   ::close(fds[1]);
   char ready = 0;
@@ -178,6 +186,25 @@ TEST(PurchaseKillTest, KillsAtRandomMomentsOfAShoppingSpreeKeepTheBooksBalanced)
   }
   RecordProperty("kills", kills);
   std::printf("purchase kills: %d random, books balanced after each\n", kills);
+}
+
+// The same spree as the game shops, its purchases queued for the store's writer thread: a kill
+// leaves every purchase the writer stored whole and the one it had not stored absent.
+TEST(PurchaseKillTest, KillsAtRandomMomentsOfASpreeWrittenInTheBackgroundKeepTheBooksBalanced) {
+  bdtest::TempDir dir;
+  const std::string path = dir.File("prefs.db");
+  std::mt19937 rng(std::random_device{}());
+  std::uniform_int_distribution<int> delayUs(0, 15000);
+  int kills = 0;
+  Fresh(path);
+  for (int round = 0; round < 60 && !HasFailure(); ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const int status = RunChild(path, 0, round % 2 == 1, delayUs(rng), true);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the shopper stopped by itself: " << status;
+    ++kills;
+    ExpectWhole(path);
+  }
+  RecordProperty("kills", kills);
 }
 
 }  // namespace

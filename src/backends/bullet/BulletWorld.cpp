@@ -188,6 +188,7 @@ class BulletWorld final : public PhysicsWorld {
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
     // Static colliders get their bounds updated when they move; only moving bodies need it per step.
     world_.setForceUpdateAllAabbs(false);
+    SetPushApartDepth(kDefaultPushApartDepth);
   }
 
   ~BulletWorld() override {
@@ -231,6 +232,13 @@ class BulletWorld final : public PhysicsWorld {
 
   void SetSleepAfter(float seconds) override { sleepAfter_ = std::max(0.0f, seconds); }
   float sleepAfter() const override { return sleepAfter_; }
+
+  // Bullet's split impulse: a contact sunk deeper than this is moved apart without the
+  // velocities, so nothing bounces out of it; shallower ones are solved with them.
+  void SetPushApartDepth(float metres) override {
+    world_.getSolverInfo().m_splitImpulsePenetrationThreshold = -std::max(0.0f, metres);
+  }
+  float pushApartDepth() const override { return -world_.getSolverInfo().m_splitImpulsePenetrationThreshold; }
 
   void TriggerOverlaps(std::vector<std::pair<Collider*, Collider*>>& out) override {
     const int n = dispatcher_.getNumManifolds();

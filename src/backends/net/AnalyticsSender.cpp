@@ -1,6 +1,7 @@
 #include "backends/net/AnalyticsSender.h"
 
-#include <curl/curl.h>
+#include "backends/net/CurlLibrary.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -21,11 +22,6 @@ namespace {
 double SteadyNow() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 size_t KeepReply(char* data, size_t size, size_t count, void* out) {
@@ -105,31 +101,6 @@ std::string ShownUrl(const std::string& url) {
   return u;
 }
 
-std::string EncodeBatch(const std::vector<ProgressionEvent>& events, const std::string& platform) {
-  std::string body;
-  body.reserve(events.size() * 260);
-  for (const ProgressionEvent& e : events) {
-    nlohmann::json j;
-    j["install_id"] = e.install;
-    j["session_id"] = e.session;
-    j["event_id"] = e.id;
-    j["status"] = ToString(e.status);
-    j["level"] = e.progression;
-    if (e.score) {
-      j["score"] = *e.score;
-    } else {
-      j["score"] = nullptr;
-    }
-    j["build"] = e.build;
-    j["platform"] = platform;
-    // Whole seconds: the column is a DateTime, and a number is read as a Unix time.
-    j["sent_at"] = static_cast<int64_t>(std::floor(e.time));
-    body += j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    body += '\n';
-  }
-  return body;
-}
-
 std::string Gzip(const std::string& body) {
   z_stream z{};
   // 15 window bits + 16: a gzip header and trailer around the deflate stream.
@@ -157,7 +128,6 @@ AnalyticsSender::~AnalyticsSender() { Stop(0); }
 
 void AnalyticsSender::Start() {
   if (thread_.joinable() || endpoint_.url.empty()) return;
-  InitCurlOnce();
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -239,46 +209,52 @@ AnalyticsSender::Outcome AnalyticsSender::PostOldest(double deadline) {
     }
   }
 
-  CURL* curl = curl_easy_init();
+  std::string why;
+  const CurlLibrary* c = LoadCurl(&why);
+  if (!c) {
+    Failed("curl", why, events.size());
+    return Outcome::Failed;
+  }
+  CURL* curl = c->easy_init();
   if (!curl) {
     Failed("curl", "libcurl cannot start a request", events.size());
     return Outcome::Failed;
   }
   curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, "Content-Type: application/x-ndjson");
+  headers = c->slist_append(headers, "Content-Type: application/x-ndjson");
   // No "Expect: 100-continue": a batch is a few kilobytes, and a proxy that ignores it would
   // cost every post a second's wait.
-  headers = curl_slist_append(headers, "Expect:");
-  if (gzipped) headers = curl_slist_append(headers, "Content-Encoding: gzip");
+  headers = c->slist_append(headers, "Expect:");
+  if (gzipped) headers = c->slist_append(headers, "Content-Encoding: gzip");
   if (!endpoint_.token.empty()) {
-    headers = curl_slist_append(headers, (endpoint_.tokenHeader + ": " + endpoint_.token).c_str());
+    headers = c->slist_append(headers, (endpoint_.tokenHeader + ": " + endpoint_.token).c_str());
   }
   std::string reply;
   const double remaining = deadline > 0 ? deadline - SteadyNow() : endpoint_.requestTimeout;
   const long timeoutMs = std::max(1L, long(1000 * std::min(endpoint_.requestTimeout, remaining)));
-  curl_easy_setopt(curl, CURLOPT_URL, insertUrl_.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POST, 1L);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepReply);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(1000 * endpoint_.connectTimeout));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, +[](void* p, curl_off_t a, curl_off_t b, curl_off_t c, curl_off_t d) {
+  c->easy_setopt(curl, CURLOPT_URL, insertUrl_.c_str());
+  c->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  c->easy_setopt(curl, CURLOPT_POST, 1L);
+  c->easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+  c->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+  c->easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepReply);
+  c->easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+  c->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  c->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(1000 * endpoint_.connectTimeout));
+  c->easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+  c->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  c->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, +[](void* p, curl_off_t a, curl_off_t b, curl_off_t c, curl_off_t d) {
     return Progress(p, long(a), long(b), long(c), long(d));
   });
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+  c->easy_setopt(curl, CURLOPT_XFERINFODATA, this);
   // Never follow a redirect with the token; never use a proxy from the environment for it.
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  const CURLcode rc = curl_easy_perform(curl);
+  c->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  c->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  const CURLcode rc = c->easy_perform(curl);
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  c->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  c->slist_free_all(headers);
+  c->easy_cleanup(curl);
   {
     std::lock_guard lock(mutex_);
     ++stats_.posts;
@@ -287,7 +263,7 @@ AnalyticsSender::Outcome AnalyticsSender::PostOldest(double deadline) {
 
   if (rc == CURLE_ABORTED_BY_CALLBACK) return Outcome::Aborted;
   if (rc != CURLE_OK) {
-    const std::string curlSays = curl_easy_strerror(rc);
+    const std::string curlSays = c->easy_strerror(rc);
     std::string what = curlSays;
     switch (rc) {
       case CURLE_OPERATION_TIMEDOUT:

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/net/AnalyticsBatch.h"
 #include "platform/analytics/Analytics.h"
 
 namespace bd {
@@ -40,8 +41,6 @@ AnalyticsEndpoint ReadAnalyticsSettings(const std::string& path);
 /// The URL as it may be shown: no user name, password or query (which could carry a secret).
 std::string ShownUrl(const std::string& url);
 
-/// One batch as it goes on the wire: JSON lines for `INSERT ... FORMAT JSONEachRow`.
-std::string EncodeBatch(const std::vector<ProgressionEvent>& events, const std::string& platform);
 /// gzip of `body` (the deflate stream with the gzip header and trailer).
 std::string Gzip(const std::string& body);
 

@@ -11,7 +11,12 @@ void SdlInputSystem::BeginFrame(Engine& engine) {
   engine.screen() = video_.drawableSize();
   if (video_.closeRequested()) engine.RequestQuit();
   // The game waits for the player to come back: a tap on "TAP TO RESUME" restarts it.
-  if (video_.TakeFocusLost()) engine.Pause();
+  // A phone may end a game sent to the background without a word: what the stores' writer still
+  // holds is written before the game lets go of the frame.
+  if (video_.TakeFocusLost()) {
+    engine.Pause();
+    engine.prefs().Settle();
+  }
 }
 
 }  // namespace bd

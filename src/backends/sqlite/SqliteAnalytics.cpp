@@ -124,9 +124,42 @@ std::unique_ptr<SqliteAnalytics> SqliteAnalytics::Open(const std::string& path, 
   return std::unique_ptr<SqliteAnalytics>(new SqliteAnalytics(path, std::move(build), maxEvents));
 }
 
+SqliteAnalytics::~SqliteAnalytics() {
+  if (writer_) writer_->Settle();
+}
+
+void SqliteAnalytics::WriteOn(std::shared_ptr<StoreWriter> writer) {
+#ifndef __EMSCRIPTEN__
+  if (writer_) writer_->Settle();
+  writer_ = std::move(writer);
+#else
+  (void)writer;
+#endif
+}
+
 void SqliteAnalytics::Progression(ProgressionStatus status, std::string_view progression,
                                   std::optional<int> score) {
   if (!sharing_) return;
+  // What the event says is taken now (its time, the install it belongs to); only the storing
+  // waits for the writer.
+  const double time = NowSeconds();
+  std::string id = RandomHex(16);
+  if (writer_) {
+    writer_->Post([this, status, what = std::string(progression), score, time, id = std::move(id),
+                   install = install_] {
+      if (Insert(status, what, score, time, id, install)) {
+        writer_->Reply([this] {
+          if (onChange_) onChange_(true);
+        });
+      }
+    });
+    return;
+  }
+  if (Insert(status, std::string(progression), score, time, id, install_) && onChange_) onChange_(true);
+}
+
+bool SqliteAnalytics::Insert(ProgressionStatus status, const std::string& progression, std::optional<int> score,
+                             double time, const std::string& id, const std::string& install) {
   auto step = [](SqliteStatement& s) {
     SqliteStatement::Use use(s);
     return sqlite3_step(use.get()) == SQLITE_DONE;
@@ -137,7 +170,7 @@ void SqliteAnalytics::Progression(ProgressionStatus status, std::string_view pro
   bool ok = step(begin_);
   if (ok) {
     SqliteStatement::Use use(insert_);
-    sqlite3_bind_double(use.get(), 1, NowSeconds());
+    sqlite3_bind_double(use.get(), 1, time);
     BindText(use.get(), 2, session_);
     BindText(use.get(), 3, build_);
     BindText(use.get(), 4, ToString(status));
@@ -147,9 +180,8 @@ void SqliteAnalytics::Progression(ProgressionStatus status, std::string_view pro
     } else {
       sqlite3_bind_null(use.get(), 6);
     }
-    const std::string id = RandomHex(16);
     BindText(use.get(), 7, id);
-    BindText(use.get(), 8, install_);
+    BindText(use.get(), 8, install);
     ok = sqlite3_step(use.get()) == SQLITE_DONE;
   }
   if (ok) {
@@ -166,11 +198,9 @@ void SqliteAnalytics::Progression(ProgressionStatus status, std::string_view pro
     // Keep the message before the rollback replaces it.
     const std::string why = db_.ErrorMessage();
     if (!sqlite3_get_autocommit(db_.get())) step(rollback_);
-    Log::Write("analytics: cannot record \"" + std::string(progression) + "\" in \"" + db_.path() +
-               "\": " + why);
-    return;
+    Log::Write("analytics: cannot record \"" + progression + "\" in \"" + db_.path() + "\": " + why);
   }
-  if (onChange_) onChange_(true);
+  return ok;
 }
 
 void SqliteAnalytics::SetSharing(bool on) {
@@ -178,17 +208,29 @@ void SqliteAnalytics::SetSharing(bool on) {
   // The sender first, so that it drops a post in flight before the outbox is emptied under it.
   if (onChange_) onChange_(on);
   if (on) return;
+  // The events after this belong to a new install id, drawn now.
+  const std::string fresh = RandomHex(8);
+  if (writer_) {
+    // Queued behind the events before it, so that they are emptied out with the rest.
+    install_ = fresh;
+    writer_->Post([this, fresh] { Clear(fresh); });
+    return;
+  }
+  if (Clear(fresh)) install_ = fresh;
+}
+
+bool SqliteAnalytics::Clear(const std::string& fresh) {
   SqliteStatement::Use use(clear_);
   if (sqlite3_step(use.get()) != SQLITE_DONE) {
     Log::Write("analytics: cannot empty the outbox \"" + db_.path() + "\": " + db_.ErrorMessage());
-    return;
+    return false;
   }
   try {
-    const std::string fresh = RandomHex(8);
     db_.Exec(("UPDATE install SET id = '" + fresh + "'").c_str());
-    install_ = fresh;
+    return true;
   } catch (const StorageError& e) {
     Log::Write(std::string("analytics: cannot draw a new install id: ") + e.what());
+    return false;
   }
 }
 
@@ -228,11 +270,18 @@ std::vector<ProgressionEvent> SqliteAnalytics::ReadAll(const std::string& path) 
   return events;
 }
 
-SqliteOutbox::SqliteOutbox(const std::string& path) : db_(path, SqliteDatabase::Mode::ReadWriteCreate) {
+SqliteOutbox::SqliteOutbox(const std::string& path)
+    : own_(std::make_unique<SqliteDatabase>(path, SqliteDatabase::Mode::ReadWriteCreate)), db_(*own_) {
   // The game made (and converted) the outbox before the sender started: no schema work here,
   // which would take the write lock the game's next event waits for.
   db_.SetBusyTimeout(10000);
   db_.QueryText("SELECT count(*) FROM outbox");
+}
+
+SqliteOutbox::SqliteOutbox(SqliteDatabase& connection) : db_(connection) {}
+
+std::unique_ptr<AnalyticsOutbox> SqliteAnalytics::OutboxOnThisConnection() {
+  return std::make_unique<SqliteOutbox>(db_);
 }
 
 OpenAnalyticsOutbox SqliteOutbox::At(std::string path) {

@@ -11,6 +11,7 @@
 #include "backends/sqlite/SqliteDatabase.h"
 #include "backends/sqlite/SqliteStatement.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/storage/StoreWriter.h"
 
 namespace bd {
 
@@ -28,7 +29,14 @@ class SqliteAnalytics : public Analytics {
   /// throws StorageError naming the path (e.g. when the file is not a database).
   static std::unique_ptr<SqliteAnalytics> Open(const std::string& path, std::string build,
                                                int maxEvents = kMaxEvents);
+  /// Settles the writer it queues on (nothing queued is lost by closing).
+  ~SqliteAnalytics() override;
 
+  /// Makes every later write a job for `writer` (the preference store's thread, shared): an
+  /// event's insert, the outbox emptied when sharing goes off. The frame only queues them, in
+  /// order; OnChange is then called at the writer's Deliver, still on the game's thread. Null
+  /// writes in the frame again. Not in the browser, which has no threads.
+  void WriteOn(std::shared_ptr<StoreWriter> writer);
   /// Every event in the outbox at `path`, oldest first; empty (and nothing created) when the file
   /// does not exist. Nothing is written to it or beside it. Throws StorageError naming the path
   /// when it cannot be read: not a file, empty, not an outbox, damaged.
@@ -54,6 +62,9 @@ class SqliteAnalytics : public Analytics {
   /// choice in force (the sender's wake-up).
   void OnChange(std::function<void(bool sharing)> f) { onChange_ = std::move(f); }
   const std::string& path() const { return db_.path(); }
+  /// The outbox read through this object's own connection, for a sender on the game's thread
+  /// (the page's: no threads, and one connection per file). It must not outlive this object.
+  std::unique_ptr<AnalyticsOutbox> OutboxOnThisConnection();
 
   bool initialized() const { return initialized_; }
   /// "ok" when SQLite's integrity check passes.
@@ -78,6 +89,12 @@ class SqliteAnalytics : public Analytics {
   std::function<void(bool)> onChange_;
   int maxEvents_;
   bool initialized_ = false;
+  std::shared_ptr<StoreWriter> writer_;
+  /// The insert and the trim of one event; false (one log line) when it could not be stored.
+  bool Insert(ProgressionStatus status, const std::string& progression, std::optional<int> score,
+              double time, const std::string& id, const std::string& install);
+  /// Empties the outbox and stores `freshInstall` as the install id; false (logged) on failure.
+  bool Clear(const std::string& freshInstall);
 };
 
 /// The sender's own connection to an outbox (on its thread; WAL lets the game keep writing):
@@ -87,6 +104,8 @@ class SqliteOutbox : public AnalyticsOutbox {
   /// Opens the outbox at `path` (made by SqliteAnalytics); throws StorageError naming the path
   /// when it is not one.
   explicit SqliteOutbox(const std::string& path);
+  /// The outbox on a connection the caller keeps open (the game's own), which must outlive this.
+  explicit SqliteOutbox(SqliteDatabase& connection);
   /// Up to `limit` of the oldest events. Throws StorageError when the outbox cannot be read.
   std::vector<Entry> Oldest(int limit) override;
   /// Removes every event up to and including `row` (a delivered batch; newer events stay).
@@ -97,7 +116,8 @@ class SqliteOutbox : public AnalyticsOutbox {
   static OpenAnalyticsOutbox At(std::string path);
 
  private:
-  SqliteDatabase db_;
+  std::unique_ptr<SqliteDatabase> own_;  ///< null on a borrowed connection
+  SqliteDatabase& db_;
 };
 
 }  // namespace bd

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -112,12 +113,14 @@ std::optional<int> SqlitePrefs::Stored(std::string_view key, bool& failed) {
 }
 
 int SqlitePrefs::GetInt(std::string_view key) {
+  Deliver();
   if (auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
   bool failed;
   return Stored(key, failed).value_or(0);
 }
 
 bool SqlitePrefs::HasKey(std::string_view key) {
+  Deliver();
   if (unsaved_.count(key)) return true;
   bool failed;
   return Stored(key, failed).has_value();
@@ -125,6 +128,7 @@ bool SqlitePrefs::HasKey(std::string_view key) {
 
 void SqlitePrefs::SetInt(std::string_view key, int value) {
   unsaved_[std::string(key)] = value;
+  queuedIn_[std::string(key)] = posted_ + 1;
   if (depth_ == 0) Flush();
 }
 
@@ -133,6 +137,10 @@ void SqlitePrefs::Begin() {
   beforeTransaction_ = unsaved_;
   pendingBeforeTransaction_ = unsavedPending_;
   rollbackAtEnd_ = false;
+  // Writing in the background, the game is the store's one writer (it holds the data
+  // directory's lock): what it reads, its own queued writes over the stored values, is what the
+  // writer will find, and the writer takes the lock for the commit itself.
+  if (writer_) return;
   // The write lock from here to the commit: what the transaction reads is the stored value, and
   // no other connection can change it before the new value is written (a read-modify-write).
   // Without it (a read-only store, a lock held too long) the writes still go together.
@@ -175,6 +183,83 @@ void SqlitePrefs::EndDbTransaction() {
   inDbTransaction_ = false;
 }
 
+namespace {
+
+using Values = std::map<std::string, int, std::less<>>;
+using PendingValues = std::map<std::string, std::optional<int>, std::less<>>;
+
+/// The statements one connection stores writes with.
+struct Writing {
+  SqliteDatabase& db;
+  SqliteStatement& begin;
+  SqliteStatement& set;
+  SqliteStatement& setPending;
+  SqliteStatement& clearPending;
+  SqliteStatement& commit;
+  SqliteStatement& rollback;
+};
+
+/// Stores `values` and `pending` in one transaction (already begun when `begun`); false, and
+/// nothing stored, when it could not be.
+bool StoreAll(Writing& w, bool begun, const Values& values, const PendingValues& pending) {
+  if (w.db.readOnly()) return false;
+  bool ok = begun || Step(w.begin);
+  for (auto it = values.begin(); ok && it != values.end(); ++it) {
+    SqliteStatement::Use use(w.set);
+    BindKey(use.get(), it->first);
+    sqlite3_bind_int(use.get(), 2, it->second);
+    ok = sqlite3_step(use.get()) == SQLITE_DONE;
+  }
+  for (auto it = pending.begin(); ok && it != pending.end(); ++it) {
+    SqliteStatement::Use use(it->second ? w.setPending : w.clearPending);
+    BindKey(use.get(), it->first);
+    if (it->second) sqlite3_bind_int(use.get(), 2, *it->second);
+    ok = sqlite3_step(use.get()) == SQLITE_DONE;
+  }
+  return ok && Step(w.commit);
+}
+
+/// After StoreAll failed: gives the lock back, and says what was not stored (the log line) and
+/// why (the player's notice).
+void Refused(Writing& w, const Values& values, const PendingValues& pending, std::string& line,
+             std::string& notice) {
+  SqliteDatabase& db = w.db;
+  // A store opened read-only is most often one on a full disk (the start could not make room).
+  std::string file = db.path();
+  if (file.starts_with("file:")) file = file.substr(5, file.find('?') - 5);
+  const int code = !db.readOnly() ? db.ErrorCode() : NearlyFull(file) ? SQLITE_FULL : SQLITE_READONLY;
+  const std::string why = db.readOnly() ? "opened read-only" : db.ErrorMessage();
+  if (!sqlite3_get_autocommit(db.get())) Step(w.rollback);
+  std::string keys;
+  for (const auto& [k, v] : values) keys += (keys.empty() ? "" : ", ") + k + "=" + std::to_string(v);
+  for (const auto& [k, v] : pending) {
+    keys += (keys.empty() ? "pending " : ", pending ") + k + "=" + (v ? std::to_string(*v) : "none");
+  }
+  line = "prefs: cannot write " + keys + " to \"" + db.path() + "\": " + why +
+         " (kept in memory, tried again at the next write)";
+  notice = CannotSaveNotice(code, file, why);
+}
+
+}  // namespace
+
+/// The writer thread's own connection to the store and its statements: only that thread uses
+/// them once the store writes in the background.
+struct SqlitePrefs::WriterSide {
+  explicit WriterSide(const std::string& path)
+      : db(path, SqliteDatabase::Mode::ReadWriteCreate),
+        begin(Configure(db, SqliteDatabase::Mode::ReadWriteCreate), "BEGIN IMMEDIATE"),
+        set(db, "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+        setPending(db, "INSERT INTO pending(what, value) VALUES(?1, ?2) "
+                       "ON CONFLICT(what) DO UPDATE SET value = excluded.value"),
+        clearPending(db, "DELETE FROM pending WHERE what = ?1"),
+        commit(db, "COMMIT"),
+        rollback(db, "ROLLBACK") {}
+  SqliteDatabase db;
+  SqliteStatement begin, set, setPending, clearPending, commit, rollback;
+  Writing writing{db, begin, set, setPending, clearPending, commit, rollback};
+  bool lastFailed = false;  // the write before this one was not stored: no backup of it
+};
+
 bool SqlitePrefs::Flush() {
   const bool inTransaction = inDbTransaction_;
   inDbTransaction_ = false;
@@ -183,49 +268,107 @@ bool SqlitePrefs::Flush() {
     if (inTransaction && !sqlite3_get_autocommit(db_.get())) Step(commit_);
     return true;
   }
-  bool ok = false;
-  if (!db_.readOnly()) {
-    ok = inTransaction || Step(begin_);
-    for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
-      SqliteStatement::Use use(set_);
-      BindKey(use.get(), it->first);
-      sqlite3_bind_int(use.get(), 2, it->second);
-      ok = sqlite3_step(use.get()) == SQLITE_DONE;
-    }
-    for (auto it = unsavedPending_.begin(); ok && it != unsavedPending_.end(); ++it) {
-      SqliteStatement::Use use(it->second ? setPending_ : clearPending_);
-      BindKey(use.get(), it->first);
-      if (it->second) sqlite3_bind_int(use.get(), 2, *it->second);
-      ok = sqlite3_step(use.get()) == SQLITE_DONE;
-    }
-    if (ok) ok = Step(commit_);
+  if (writer_) {
+    Queue();
+    return true;
   }
-  if (ok) {
+  Writing w{db_, begin_, set_, setPending_, clearPending_, commit_, rollback_};
+  if (StoreAll(w, inTransaction, unsaved_, unsavedPending_)) {
     unsaved_.clear();
     unsavedPending_.clear();
     if (troubled_) Log::Write("prefs: \"" + db_.path() + "\" stores again");
     troubled_ = false;
     return true;
   }
-  // A store opened read-only is most often one on a full disk (the start could not make room).
-  std::string file = db_.path();
-  if (file.starts_with("file:")) file = file.substr(5, file.find('?') - 5);
-  const int code = !db_.readOnly() ? db_.ErrorCode() : NearlyFull(file) ? SQLITE_FULL : SQLITE_READONLY;
-  const std::string why = db_.readOnly() ? "opened read-only" : db_.ErrorMessage();
-  if (!sqlite3_get_autocommit(db_.get())) Step(rollback_);
-  std::string keys;
-  for (const auto& [k, v] : unsaved_) keys += (keys.empty() ? "" : ", ") + k + "=" + std::to_string(v);
-  for (const auto& [k, v] : unsavedPending_) {
-    keys += (keys.empty() ? "pending " : ", pending ") + k + "=" + (v ? std::to_string(*v) : "none");
-  }
-  Log::Write("prefs: cannot write " + keys + " to \"" + db_.path() + "\": " + why +
-             " (kept in memory, tried again at the next write)");
+  std::string line, notice;
+  Refused(w, unsaved_, unsavedPending_, line, notice);
+  Log::Write(line);
   troubled_ = true;
-  Notice::Post(CannotSaveNotice(code, file, why));
+  Notice::Post(notice);
   return false;
 }
 
+void SqlitePrefs::Queue() {
+  // Every job carries every write not known to be stored, so a job that fails is tried again
+  // with the next one, and a job that succeeds stores everything queued before it.
+  const uint64_t job = ++posted_;
+  writer_->Post([this, job, values = unsaved_, pending = unsavedPending_] {
+    const bool ok = StoreAll(side_->writing, false, values, pending);
+    side_->lastFailed = !ok;
+    if (ok) {
+      writer_->Reply([this, job] { StoredThrough(job); });
+      return;
+    }
+    std::string line, notice;
+    Refused(side_->writing, values, pending, line, notice);
+    writer_->Reply([this, line, notice] {
+      Log::Write(line);
+      troubled_ = true;
+      Notice::Post(notice);
+    });
+  });
+}
+
+void SqlitePrefs::StoredThrough(uint64_t job) {
+  stored_ = std::max(stored_, job);
+  // What was written after that job was queued stays until a later job stores it.
+  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+    it = queuedIn_[it->first] <= stored_ ? unsaved_.erase(it) : std::next(it);
+  }
+  for (auto it = unsavedPending_.begin(); it != unsavedPending_.end();) {
+    it = pendingQueuedIn_[it->first] <= stored_ ? unsavedPending_.erase(it) : std::next(it);
+  }
+  if (troubled_) Log::Write("prefs: \"" + db_.path() + "\" stores again");
+  troubled_ = false;
+}
+
+void SqlitePrefs::WriteInBackground(bool on) {
+#ifndef __EMSCRIPTEN__
+  if (on == (writer_ != nullptr)) return;
+  if (!on) {
+    Settle();
+    writer_.reset();
+    side_.reset();
+    return;
+  }
+  // Only over a write-ahead log: the game's reads then never wait for the writer's commits.
+  if (db_.readOnly() || depth_ > 0 || db_.QueryText("PRAGMA journal_mode") != "wal") return;
+  try {
+    side_ = std::make_unique<WriterSide>(db_.path());
+  } catch (const StorageError& e) {
+    Log::Write(std::string("prefs: writes stay in the frame: ") + e.what());
+    return;
+  }
+  WaitForBackup();  // the writer makes the copies from now on
+  writer_ = std::make_shared<StoreWriter>();
+#else
+  (void)on;
+#endif
+}
+
+void SqlitePrefs::WriteInOrder(std::function<int()> write, std::function<void(int)> done) {
+  if (!writer_) {
+    done(write());
+    return;
+  }
+  writer_->Post([this, write = std::move(write), done = std::move(done)] {
+    const int error = write();
+    side_->lastFailed = error != 0;
+    writer_->Reply([done, error] { done(error); });
+  });
+}
+
+void SqlitePrefs::Deliver() {
+  if (writer_) writer_->Deliver();
+}
+
+void SqlitePrefs::Settle() {
+  if (writer_) writer_->Settle();
+  WaitForBackup();
+}
+
 std::optional<int> SqlitePrefs::Pending(std::string_view what) {
+  Deliver();
   if (auto it = unsavedPending_.find(what); it != unsavedPending_.end()) return it->second;
   SqliteStatement::Use use(getPending_);
   BindKey(use.get(), what);
@@ -236,10 +379,12 @@ std::optional<int> SqlitePrefs::Pending(std::string_view what) {
 
 void SqlitePrefs::SetPending(std::string_view what, std::optional<int> value) {
   unsavedPending_[std::string(what)] = value;
+  pendingQueuedIn_[std::string(what)] = posted_ + 1;
   if (depth_ == 0) Flush();
 }
 
 std::map<std::string, int> SqlitePrefs::All() {
+  Deliver();
   std::map<std::string, int> out;
   SqliteStatement::Use use(all_);
   int rc;
@@ -277,7 +422,12 @@ std::map<std::string, int> SqlitePrefs::ReadOnlyAll(const std::string& path) {
   return out;
 }
 
-SqlitePrefs::~SqlitePrefs() { WaitForBackup(); }
+SqlitePrefs::~SqlitePrefs() {
+  // Everything queued is written before the connections close.
+  Settle();
+  writer_.reset();
+  side_.reset();
+}
 
 void SqlitePrefs::WaitForBackup() {
   if (backupThread_.joinable()) backupThread_.join();
@@ -286,7 +436,19 @@ void SqlitePrefs::WaitForBackup() {
 }
 
 void SqlitePrefs::Backup() {
-  if (!unsaved_.empty() || !unsavedPending_.empty() || db_.readOnly()) return;
+  if (db_.readOnly()) return;
+  if (writer_) {
+    // After the writes queued before it, and only when the last of them was stored: a backup
+    // holds only what is on disk.
+    writer_->Post([this] {
+      if (side_->lastFailed) return;
+      std::vector<std::string> log;
+      BackupFrom(side_->db.get(), log);
+      if (!log.empty()) writer_->Reply([log] { for (const std::string& line : log) Log::Write(line); });
+    });
+    return;
+  }
+  if (!unsaved_.empty() || !unsavedPending_.empty()) return;
 #ifndef __EMSCRIPTEN__
   if (background_) {
     WaitForBackup();  // one at a time (the one of the level before is long done)

@@ -11,6 +11,7 @@
 #include "backends/sqlite/SqliteDatabase.h"
 #include "backends/sqlite/SqliteStatement.h"
 #include "platform/storage/Prefs.h"
+#include "platform/storage/StoreWriter.h"
 
 namespace bd {
 
@@ -50,6 +51,25 @@ class SqlitePrefs : public Prefs {
   void BackUpInBackground(bool on) { background_ = on; }
   /// Waits for a backup running on its thread, and writes its log lines.
   void WaitForBackup();
+  /// Makes every later write a job for a writer thread with a connection of its own, so that no
+  /// frame waits for a commit (SQLite's work and its syncs): SetInt, a transaction's Commit and
+  /// SetPending queue their writes and return, reads give them back at once, and the writer
+  /// stores them in the same units (a purchase, a level end's diamonds and what they owe) and in
+  /// the order they were made, the save file's write (WriteInOrder) and the backups among them.
+  /// A write the writer cannot store stays in memory and goes again with the next, as in the
+  /// frame. Only for the data directory's one writer (it holds the lock): a transaction then
+  /// takes no lock of its own, because nobody else writes what it read; the writer takes it for
+  /// the commit. A kill before the writer is done loses what it had not stored yet (the last
+  /// write, a few milliseconds' worth), never a unit by halves nor anything stored before.
+  /// Needs a write-ahead log (the game's reads never wait for the writer); not in the browser.
+  void WriteInBackground(bool on);
+  bool writesInBackground() const { return writer_ != nullptr; }
+  void WriteInOrder(std::function<int()> write, std::function<void(int)> done) override;
+  void Deliver() override;
+  /// Waits until the writer has stored everything queued (and for a backup on its thread).
+  void Settle() override;
+  /// The thread the store writes on (null in the frame), which the analytics outbox shares.
+  std::shared_ptr<StoreWriter> writer() const { return writer_; }
   ~SqlitePrefs() override;
   std::optional<int> Pending(std::string_view what) override;
   void SetPending(std::string_view what, std::optional<int> value) override;
@@ -75,6 +95,10 @@ class SqlitePrefs : public Prefs {
   /// Gives back the write lock that Begin took, storing nothing.
   void EndDbTransaction();
   std::optional<int> Stored(std::string_view key, bool& found);
+  /// Queues every write not stored yet for the writer.
+  void Queue();
+  /// The writer stored every job up to `job`: their writes need not be kept any more.
+  void StoredThrough(uint64_t job);
 
   // Declared before the statements so that they are finalised before it closes.
   SqliteDatabase db_;
@@ -99,6 +123,16 @@ class SqlitePrefs : public Prefs {
   /// The backup itself, copying the committed store from `source` (the store's own connection,
   /// or the backup thread's); its log lines go to `log`.
   void BackupFrom(sqlite3* source, std::vector<std::string>& log);
+
+  // Writing in the background: the job that last carried each unsaved write, the last job queued
+  // and the last one known to be stored.
+  std::map<std::string, uint64_t, std::less<>> queuedIn_;
+  std::map<std::string, uint64_t, std::less<>> pendingQueuedIn_;
+  uint64_t posted_ = 0;
+  uint64_t stored_ = 0;
+  struct WriterSide;
+  std::unique_ptr<WriterSide> side_;
+  std::shared_ptr<StoreWriter> writer_;
 
   std::string backupRefused_;  // why the last backup was not kept, said once
   bool background_ = false;

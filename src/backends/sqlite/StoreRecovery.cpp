@@ -154,6 +154,17 @@ std::string DamagedPathFor(const std::string& path) {
   return candidate;
 }
 
+void UseGameWriters(Prefs& prefs, Analytics& analytics, bool soleWriter) {
+  auto* stored = dynamic_cast<SqlitePrefs*>(&prefs);
+  if (!stored) return;
+  stored->BackUpInBackground(true);
+  if (!soleWriter) return;
+  stored->WriteInBackground(true);
+  if (auto* outbox = dynamic_cast<SqliteAnalytics*>(&analytics); outbox && stored->writer()) {
+    outbox->WriteOn(stored->writer());
+  }
+}
+
 std::unique_ptr<Prefs> OpenPrefsRecovering(const std::string& path) {
   const std::string backup = SqlitePrefs::BackupPath(path);
   const std::string marker = MarkerPath(path);

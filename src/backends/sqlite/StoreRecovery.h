@@ -36,6 +36,12 @@ std::unique_ptr<Prefs> OpenPrefsAsGuest(const std::string& path);
 /// written keeps this run's events in memory.
 std::unique_ptr<Analytics> OpenAnalyticsRecovering(const std::string& path, const std::string& build);
 
+/// Sets up the stores the way the game plays on them: the preferences' backup copied on a
+/// thread, and, for the data directory's one writer (`soleWriter`: it holds the lock), every
+/// write of the preferences, the save file and the outbox off the frame, on one writer thread
+/// in the order they are made. Stores in memory are left as they are.
+void UseGameWriters(Prefs& prefs, Analytics& analytics, bool soleWriter);
+
 /// "<path>.damaged-YYYYMMDD-HHMMSS" for now (local time), with "-2", "-3", ... when taken.
 std::string DamagedPathFor(const std::string& path);
 

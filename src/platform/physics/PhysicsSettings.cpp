@@ -6,12 +6,18 @@ namespace bd {
 
 const ClassInfo& PhysicsSettings::Info() {
   static const ClassInfo info =
-      ClassBuilder<PhysicsSettings>("PhysicsSettings").Field("sleepAfter", &PhysicsSettings::sleepAfter).Build();
+      ClassBuilder<PhysicsSettings>("PhysicsSettings")
+          .Field("sleepAfter", &PhysicsSettings::sleepAfter)
+          .Field("pushApartDepth", &PhysicsSettings::pushApartDepth)
+          .Build();
   return info;
 }
 
 void PhysicsSettings::Created() {
-  if (PhysicsSystem* p = PhysicsSystem::Of(engine())) p->world().SetSleepAfter(sleepAfter);
+  if (PhysicsSystem* p = PhysicsSystem::Of(engine())) {
+    p->world().SetSleepAfter(sleepAfter);
+    p->world().SetPushApartDepth(pushApartDepth);
+  }
 }
 
 }  // namespace bd

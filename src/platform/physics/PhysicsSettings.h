@@ -11,6 +11,9 @@ namespace bd {
 /// `sleepAfter` is how long a dynamic body that may sleep (RigidBody::canSleep) must rest before
 /// it falls asleep; 0 or less keeps every body awake. A sleeping body costs nothing until
 /// something touches it or code moves or pushes it.
+///
+/// `pushApartDepth` is how deep two bodies may sink into each other and still be pushed apart
+/// through their velocities (see PhysicsWorld::SetPushApartDepth).
 class PhysicsSettings : public Component {
   BD_COMPONENT(PhysicsSettings)
 
@@ -18,6 +21,7 @@ class PhysicsSettings : public Component {
   void Created() override;
 
   float sleepAfter = PhysicsWorld::kDefaultSleepAfter;
+  float pushApartDepth = PhysicsWorld::kDefaultPushApartDepth;
 };
 
 }  // namespace bd

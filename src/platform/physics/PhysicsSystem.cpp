@@ -36,6 +36,7 @@ void PhysicsSystem::SceneUnloading(Scene& scene) {
   touching_.clear();
   // The next scene gives its own settings, or has the defaults.
   world_->SetSleepAfter(PhysicsWorld::kDefaultSleepAfter);
+  world_->SetPushApartDepth(PhysicsWorld::kDefaultPushApartDepth);
   listeners_.clear();
 }
 

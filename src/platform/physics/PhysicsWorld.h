@@ -43,6 +43,13 @@ class PhysicsWorld {
   static constexpr float kDefaultSleepAfter = 2;
   virtual void SetSleepAfter(float seconds) = 0;
   virtual float sleepAfter() const = 0;
+
+  /// How deep two bodies may sink into each other and still be pushed apart through their
+  /// velocities (metres); deeper, they are only moved apart. Through the velocities a tall pile
+  /// holds itself up; moved apart alone, the weight above keeps pressing it down.
+  static constexpr float kDefaultPushApartDepth = 0.04f;
+  virtual void SetPushApartDepth(float metres) = 0;
+  virtual float pushApartDepth() const = 0;
 };
 
 }  // namespace bd

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,7 +10,9 @@ namespace bd {
 
 /// The preference store: integers by text key. An absent key reads as 0. Implementations commit
 /// every write before SetInt returns, except inside a transaction (Begin ... Commit), whose
-/// writes reach the disk together or not at all.
+/// writes reach the disk together or not at all; or, for the game's own store, they queue it for
+/// a writer thread (SqlitePrefs::WriteInBackground) in the same units and order, read back at
+/// once, and Settle waits until it is on disk.
 class Prefs {
  public:
   virtual ~Prefs() = default;
@@ -37,6 +40,17 @@ class Prefs {
   /// A store that keeps none records nothing.
   virtual std::optional<int> Pending(std::string_view /*what*/) { return std::nullopt; }
   virtual void SetPending(std::string_view /*what*/, std::optional<int> /*value*/) {}
+
+  /// Writes another file of the player's progress (the save file) in order with this store's
+  /// writes: after every write queued before it, so that a level end reaches the disk in its
+  /// order. `write` returns 0 once stored, else an errno; `done` gets that on the game's thread:
+  /// at once, or, for a store that writes in the background, at a later Deliver or Settle.
+  virtual void WriteInOrder(std::function<int()> write, std::function<void(int)> done) { done(write()); }
+  /// Runs on the game's thread what the writes in the background had to tell (log lines,
+  /// notices, the follow-ups of a save). Cheap when there is nothing.
+  virtual void Deliver() {}
+  /// Waits until everything queued is on disk and told (a quit, the game sent to the background).
+  virtual void Settle() {}
 
   /// True when this game plays on data that another game on the machine is writing: nothing
   /// it does is stored, the save file neither (the other game's progress would be undone).

@@ -107,6 +107,36 @@ TEST_F(SqliteAnalyticsTest, KeepsOnlyTheNewestEventsAcrossReopen) {
   EXPECT_EQ(names(), (std::vector<std::string>{"e7", "e8", "e9", "e10"}));
 }
 
+// The page's sender has no connection of its own: it reads and removes through the game's, between
+// the game's own writes, and an answer for a batch taken before the player emptied the outbox must
+// not remove what was recorded after.
+TEST_F(SqliteAnalyticsTest, TheOutboxOnTheGamesConnectionReadsAndRemovesBetweenItsWrites) {
+  auto a = SqliteAnalytics::Open(path_, "b");
+  auto reader = a->OutboxOnThisConnection();
+  auto names = [&](int limit) {
+    std::vector<std::string> out;
+    for (const auto& e : reader->Oldest(limit)) out.push_back(e.event.progression);
+    return out;
+  };
+  for (int i = 0; i < 5; ++i) a->Progression(ProgressionStatus::Start, "e" + std::to_string(i));
+  const auto batch = reader->Oldest(3);
+  ASSERT_EQ(batch.size(), 3u);
+  EXPECT_EQ(batch[0].event.install, a->install());
+  a->Progression(ProgressionStatus::Fail, "e5");  // recorded while the batch is out
+  reader->RemoveThrough(batch.back().row);
+  EXPECT_EQ(reader->Count(), 3);
+  EXPECT_EQ(names(10), (std::vector<std::string>{"e3", "e4", "e5"}));
+
+  const int64_t lateRow = reader->Oldest(10).back().row;  // a batch whose answer comes late
+  a->SetSharing(false);
+  EXPECT_EQ(reader->Count(), 0);
+  a->SetSharing(true);
+  a->Progression(ProgressionStatus::Start, "after");
+  reader->RemoveThrough(lateRow);
+  EXPECT_EQ(names(10), (std::vector<std::string>{"after"}));
+  EXPECT_EQ(SqliteAnalytics::ReadAll(path_).size(), 1u) << "the game's own view agrees";
+}
+
 TEST_F(SqliteAnalyticsTest, ReadingAMissingOutboxCreatesNothing) {
   EXPECT_TRUE(SqliteAnalytics::ReadAll(path_).empty());
   EXPECT_TRUE(fs::is_empty(dir_));
