@@ -382,6 +382,7 @@ templates:
       {scene(band("One", "levels: [1], rows: [RowA, RowB, RowGone]")), "unknown template \"RowGone\""},
       {scene(band("One", "levels: [1], " + rows + ", hazards: [Sawblade], hazardCount: 1")),
        "unknown template \"Sawblade\""},
+      {scene(band("One", "levels: [1], " + rows + ", lead: Bollard")), "unknown template \"Bollard\""},
       {scene(band("One", "levels: [1], " + rows + ", theme: Plan/NoSuchLook")), "no object \"Plan/NoSuchLook\""},
       {scene(band("One", "levels: [1], rows: [RowA, RowB]")), "band One: rows names 2 cube-row template(s)"},
       {scene(band("One", "levels: [1, 4], " + rows) + band("Two", "levels: [6], " + rows)),
