@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "backends/gl/CompilerPages.h"
 #include "backends/gl/GlShaders.h"
 #include "backends/gl/SdfFont.h"
 #include "backends/sdl/SdlVideo.h"
@@ -25,10 +26,10 @@ constexpr float kOutlineEdge = 0.502f - 3.0f * (128.0f / SdfFont::kSpread) / 255
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
+  Vec3 low, high;  ///< the box around the mesh's vertices
 };
 
-/// The mesh program's uniforms (what one frame's world shares); the plain and the textured variant
-/// have the same ones.
+/// The mesh program's uniforms (what one frame's world shares); every variant has the same ones.
 struct MeshProgram {
   GLuint id = 0;
   GLint viewProj = -1, eye = -1, texture = -1, toLight = -1, fog = -1, fogRange = -1;
@@ -52,8 +53,28 @@ struct Batch {
   MeshId mesh;
   GLuint texture;
   GLenum front;
+  bool fogged;
   uint32_t first = 0, count = 0;
 };
+
+/// The mesh program's variants: textured or not, and fogged or not. A mesh whose every vertex is
+/// nearer than where the fog starts gets none of it at any pixel, so it is drawn without: one value less
+/// carried across each of its pixels and no blend with the fog colour (most of the screen, the
+/// track near the eye, is such).
+enum MeshVariant : size_t { kPlain = 0, kTextured = 1, kFogged = 2, kMeshVariants = 4 };
+constexpr const char* kVariantDefines[kMeshVariants] = {"", "#define TEXTURED\n", "#define FOGGED\n",
+                                                        "#define TEXTURED\n#define FOGGED\n"};
+
+/// How far from `eye` the farthest corner of the box [low, high] lies once placed by `model`: no
+/// vertex inside the box lies farther (the distance from a point grows towards the box's corners).
+float FarthestCorner(const Mat4& model, Vec3 low, Vec3 high, Vec3 eye) {
+  float far = 0;
+  for (int c = 0; c < 8; ++c) {
+    const Vec3 p{c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z};
+    far = std::max(far, Vec3::Distance(model.TransformPoint(p), eye));
+  }
+  return far;
+}
 
 /// Where the world is drawn when it is multisampled, at the screen's size: colour and depth of
 /// `samples` each, resolved into `resolved` (a colour texture) and from there onto the screen.
@@ -123,7 +144,10 @@ std::vector<uint8_t> PatternTexels(const std::string& name) {
 
 struct GlRenderDevice::Impl {
   SdlVideo& video;
-  MeshProgram plain, textured;
+  std::array<MeshProgram, kMeshVariants> programs{};
+  bool fog = false;     // this frame's world is fogged
+  float fogStart = 0;
+  Vec3 eye;
   GLuint uiProgram = 0;
   struct {
     GLint projection, atlas, outlineEdge;
@@ -147,6 +171,7 @@ struct GlRenderDevice::Impl {
   } fringe;
   std::vector<SilhouetteEdge> outline;
   std::vector<float> fringeData;
+  CompilerPages compilerPages;
 
   explicit Impl(SdlVideo& v) : video(v) {}
   ~Impl() {
@@ -164,8 +189,7 @@ struct GlRenderDevice::Impl {
     glDeleteBuffers(1, &fringe.vbo);
     glDeleteProgram(fringe.program);
     DropTarget();
-    glDeleteProgram(plain.id);
-    glDeleteProgram(textured.id);
+    for (const MeshProgram& p : programs) glDeleteProgram(p.id);
     glDeleteProgram(uiProgram);
   }
 
@@ -198,7 +222,9 @@ GlRenderDevice::~GlRenderDevice() = default;
 
 std::unique_ptr<GlRenderDevice> GlRenderDevice::Create(SdlVideo& video, std::string& error) {
   auto impl = std::make_unique<Impl>(video);
-  for (auto [program, defines] : {std::pair{&impl->plain, ""}, {&impl->textured, "#define TEXTURED\n"}}) {
+  for (size_t v = 0; v < kMeshVariants; ++v) {
+    MeshProgram* program = &impl->programs[v];
+    const char* defines = kVariantDefines[v];
     const GLuint p = BuildProgram(kMeshVertexShader, kMeshFragmentShader, video.gles(), error, defines);
     if (!p) return nullptr;
     *program = {p,
@@ -272,6 +298,7 @@ std::unique_ptr<GlRenderDevice> GlRenderDevice::Create(SdlVideo& video, std::str
     }
     glBindVertexArray(0);
   }
+  impl->compilerPages.FindInProcess();
   return std::unique_ptr<GlRenderDevice>(new GlRenderDevice(std::move(impl)));
 }
 
@@ -302,6 +329,12 @@ const GpuMesh& GlRenderDevice::Impl::Mesh(MeshId id) {
   }
   glBindVertexArray(0);
   m.count = GLsizei(data.indices.size());
+  for (size_t i = 0; i < data.vertices.size(); ++i) {
+    const float* p = data.vertices[i].position;
+    const Vec3 v{p[0], p[1], p[2]};
+    m.low = i == 0 ? v : Vec3{std::min(m.low.x, v.x), std::min(m.low.y, v.y), std::min(m.low.z, v.z)};
+    m.high = i == 0 ? v : Vec3{std::max(m.high.x, v.x), std::max(m.high.y, v.y), std::max(m.high.z, v.z)};
+  }
   return m;
 }
 
@@ -530,20 +563,25 @@ void GlRenderDevice::Impl::DrawMeshes(const std::vector<MeshDraw>& draws, bool r
     // a mirroring scale flips them back.
     const GLenum front = Determinant3(d.model) >= 0 ? GL_CW : GL_CCW;
     const GLuint tex = Texture(d.texture);
+    // The fog is worked out per vertex: a mesh whose every vertex is nearer than its start gets none.
+    const GpuMesh& mesh = Mesh(d.mesh);
+    const bool fogged = fog && FarthestCorner(d.model, mesh.low, mesh.high, eye) >= fogStart;
+    auto same = [&](const Batch& k) {
+      return k.mesh == d.mesh && k.texture == tex && k.front == front && k.fogged == fogged;
+    };
     size_t b = batches.size();
     if (regroup) {
       for (size_t k = 0; k < batches.size(); ++k) {
-        if (batches[k].mesh == d.mesh && batches[k].texture == tex && batches[k].front == front) {
+        if (same(batches[k])) {
           b = k;
           break;
         }
       }
-    } else if (!batches.empty() && batches.back().mesh == d.mesh && batches.back().texture == tex &&
-               batches.back().front == front) {
+    } else if (!batches.empty() && same(batches.back())) {
       b = batches.size() - 1;
     }
     if (b == batches.size()) {
-      batches.push_back({d.mesh, tex, front, 0, 0});
+      batches.push_back({d.mesh, tex, front, fogged, 0, 0});
       head.push_back(i);
       last.push_back(i);
     } else {
@@ -579,7 +617,7 @@ void GlRenderDevice::Impl::DrawMeshes(const std::vector<MeshDraw>& draws, bool r
   GLuint texture = 0;
   GLenum front = 0;
   for (const Batch& b : batches) {
-    const MeshProgram* want = b.texture ? &textured : &plain;
+    const MeshProgram* want = &programs[(b.texture ? kTextured : kPlain) | (b.fogged ? kFogged : kPlain)];
     if (want != program) {
       program = want;
       glUseProgram(program->id);
@@ -601,8 +639,10 @@ void GlRenderDevice::Impl::DrawMeshes(const std::vector<MeshDraw>& draws, bool r
 }
 
 void GlRenderDevice::Impl::DrawWorld(const DrawList& l) {
-  SetFrameUniforms(textured, l);
-  SetFrameUniforms(plain, l);
+  for (const MeshProgram& p : programs) SetFrameUniforms(p, l);
+  fog = l.fog;
+  fogStart = l.fogStart;
+  eye = l.eye;
   glActiveTexture(GL_TEXTURE0);
 
   glEnable(GL_DEPTH_TEST);
@@ -648,6 +688,9 @@ void GlRenderDevice::Impl::Draw(const DrawList& list) {
     }
   }
   FlushUi(list.canvasProjection);
+  // The frame's new shader states are compiled by now (the draw calls did it); the compiler's
+  // code is not needed again until a state the game has not drawn yet.
+  compilerPages.AfterFrame();
 }
 
 Screen GlRenderDevice::size() const { return impl_->video.drawableSize(); }

@@ -8,7 +8,8 @@ namespace bd {
 // rasteriser the fragments are the frame's cost. Faces are flat (a box's corners carry the face's
 // normal), so per-vertex light is exact for them; the fog amount is linear in the distance, so
 // interpolating it equals working it out per fragment from an interpolated distance. The
-// textured variant (TEXTURED defined) is the only one that samples. What differs from one object
+// textured variant (TEXTURED defined) is the only one that samples; only the fogged one (FOGGED)
+// carries the fog, for meshes reaching past where it starts. What differs from one object
 // to the next comes per instance, so the many identical cubes go in one draw.
 const char* const kMeshVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
@@ -28,7 +29,9 @@ uniform vec3 uEye;
 uniform vec3 uToLight;
 uniform vec2 uFogRange;  // start, end
 out vec4 vColor;
+#ifdef FOGGED
 out float vFog;
+#endif
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
@@ -37,7 +40,9 @@ void main() {
   vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
   float light = 0.62 + 0.38 * max(dot(n, uToLight), 0.0);
   vColor = vec4(iColor.rgb * light, iColor.a);
+#ifdef FOGGED
   vFog = (distance(world.xyz, uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001);
+#endif
 #ifdef TEXTURED
   vUv = aUv * iUvTransform.xy + iUvTransform.zw;
 #endif
@@ -47,19 +52,24 @@ void main() {
 
 const char* const kMeshFragmentShader = R"(
 in vec4 vColor;
-in float vFog;
 #ifdef TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
 #endif
+#ifdef FOGGED
+in float vFog;
 uniform vec4 uFog;  // colour in rgb, 1 or 0 in a
+#endif
 out vec4 fragColor;
 void main() {
   vec4 c = vColor;
 #ifdef TEXTURED
   c *= texture(uTexture, vUv);
 #endif
-  fragColor = vec4(mix(c.rgb, uFog.rgb, uFog.a * clamp(vFog, 0.0, 1.0)), c.a);
+#ifdef FOGGED
+  c.rgb = mix(c.rgb, uFog.rgb, uFog.a * clamp(vFog, 0.0, 1.0));
+#endif
+  fragColor = c;
 }
 )";
 
@@ -100,12 +110,15 @@ void main() {
 }
 )";
 
-// The outline's fringe: for each edge of an object's outline (one instance), a strip from half a
-// pixel inside the edge to a pixel and a half outside it, in the face's lit colour, covering each
-// pixel by how much of it lies on the face's side of the edge. The rasteriser fills a pixel whose
-// centre is inside; the pixels just outside get the part of the object they really hold, so the
-// stair-steps soften and no other pixel is touched (on a software rasteriser a pass over the
-// whole picture would cost more than drawing it).
+// The outline's fringe: for each edge of an object's outline (one instance), a thin strip along
+// the edge, in the face's lit colour, covering each pixel by how much of it lies on the face's side
+// of the edge (half a pixel minus the distance of its centre outward). The rasteriser fills a pixel
+// whose centre is inside; the pixels just outside get the part of the object they really hold, so
+// the stair-steps soften and no other pixel is touched (on a software rasteriser a pass over the
+// whole picture would cost more than drawing it). The strip reaches only as far as a pixel it can
+// change: a centre more than half a pixel out would get nothing, and one inside the edge is the
+// face's own, in front of the strip. A hair of margin each side keeps the centres near the
+// limits from falling between two strips.
 const char* const kFringeVertexShader = R"(
 layout(location = 0) in vec3 iA;
 layout(location = 1) in vec3 iB;
@@ -116,20 +129,20 @@ uniform vec3 uEye;
 uniform vec2 uFogRange;
 uniform vec2 uHalfScreen;  // half the screen in pixels
 uniform float uNear;       // clip w below which the edge is cut off
-out vec3 vColor;
+flat out vec3 vColor;
+flat out vec3 vLine;  // the edge on the screen: dot(xy, a pixel's centre) + z is its distance outward
 out float vFog;
-out float vCover;
 void main() {
   int k = gl_VertexID;
   float along = (k == 1 || k == 2 || k == 4) ? 1.0 : 0.0;
-  float across = (k == 2 || k == 4 || k == 5) ? 1.5 : -0.5;  // pixels outward from the edge
+  float across = (k == 2 || k == 4 || k == 5) ? 0.55 : -0.05;  // pixels outward from the edge
   vec4 a = uViewProj * vec4(iA, 1.0);
   vec4 b = uViewProj * vec4(iB, 1.0);
   vec3 wa = iA, wb = iB;
   // An edge reaching behind the eye (the track's sides) is cut where it comes into view.
   if (a.w < uNear && b.w < uNear) {
     gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
-    vColor = vec3(0.0); vFog = 0.0; vCover = 0.0;
+    vColor = vec3(0.0); vLine = vec3(0.0, 0.0, 1.0); vFog = 0.0;
     return;
   }
   if (a.w < uNear) {
@@ -157,19 +170,21 @@ void main() {
   p.z += 0.0005 * p.w;
   vColor = iColor;
   vFog = (distance(world, uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001);
-  vCover = 0.5 - across;
+  vLine = vec3(n, -dot(n, sa + uHalfScreen));
   gl_Position = p;
 }
 )";
 
 const char* const kFringeFragmentShader = R"(
-in vec3 vColor;
+flat in vec3 vColor;
+flat in vec3 vLine;
 in float vFog;
-in float vCover;
 uniform vec4 uFog;  // colour in rgb, 1 or 0 in a
 out vec4 fragColor;
 void main() {
-  fragColor = vec4(mix(vColor, uFog.rgb, uFog.a * clamp(vFog, 0.0, 1.0)), clamp(vCover, 0.0, 1.0));
+  // Measured on the screen, where the strip's width is: exact at any depth along the edge.
+  float cover = 0.5 - (dot(vLine.xy, gl_FragCoord.xy) + vLine.z);
+  fragColor = vec4(mix(vColor, uFog.rgb, uFog.a * clamp(vFog, 0.0, 1.0)), clamp(cover, 0.0, 1.0));
 }
 )";
 

@@ -166,6 +166,27 @@ TEST(RenderTest, FarObjectsFadeIntoTheFogColour) {
   EXPECT_TRUE(Near(At(px, kW / 2 + 40, kH / 2), {200, 120, 40}, 2)) << Show(At(px, kW / 2 + 40, kH / 2));
 }
 
+TEST(RenderTest, AFloorCentredNearTheEyeFadesIntoTheFogAlongItsLength) {
+  // Centred 19 units ahead (nearer than the fog's start at 20), reaching from 2 behind the eye to
+  // 40 (the fog's end): its far part is fogged though its centre is not, its near part keeps its
+  // own colour.
+  bdtest::SceneTestContext s(Scene(R"(
+  - name: Floor
+    position: [0, -1, 19]
+    scale: [4, 0.2, 42]
+    components:
+      - Renderer: {color: [255, 255, 255, 255]}
+)"),
+                           Offscreen());
+  ASSERT_TRUE(s.ok());
+  const Pixels px = s.Capture();
+  const Rgb nearPx = At(px, kW / 2, kH / 2 + 40);  // about 6 units ahead
+  EXPECT_NEAR(nearPx.r, nearPx.b, 2) << Show(nearPx);
+  EXPECT_GT(nearPx.r, 150) << Show(nearPx);
+  const Rgb farPx = At(px, kW / 2, kH / 2 + 8);  // about 31 units ahead: more fog than not
+  EXPECT_LT(farPx.b + 60, farPx.r) << Show(farPx);
+}
+
 // Objects whose centre lies outside the view volume, or past the fog's end, but which reach into
 // what the camera sees: they must not be left out as hidden.
 struct ReachingIn {
