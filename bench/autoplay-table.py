@@ -4,9 +4,11 @@
 1. The curve: every level 1..N (default 60) is played once per seed and skill (default seeds 1 2 3,
    skills 1, 0.5 and 0) from a data directory the driver has moved to that level (kick level 1,
    no diamonds). Per band of levels (1-10, 11-30, 31-60): the win rate of each skill, the seconds a
-   level lasts, the diamonds a win pays and how many different layouts were met.
+   level lasts, the diamonds a win pays and how many different layouts were met; then the levels
+   the runner that never steers won, and its win rate outside the bonus levels (every fifth).
 2. The economy: for each seed the steering bot (skill 1, and a clumsy one at 0.5) plays M level
-   attempts (default 30) from an empty data directory, buying kick levels as it goes.
+   attempts (default 30) from an empty data directory, buying kick levels as it goes (the bonus
+   levels' pay shown apart: they pay more by design).
 
 Levels are played in parallel processes (--jobs, default 2). Usage:
 
@@ -25,6 +27,7 @@ import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 BANDS = [(1, 10), (11, 30), (31, 60)]
+BONUS_EVERY = 5  # the plan's bonusEvery: those levels have nothing to hit
 
 
 SCENE = []  # ["--scene", FILE] when another scene is measured
@@ -112,9 +115,14 @@ def curve_rows(lines, skills, levels):
     return rows
 
 
+def is_bonus(level):
+    return BONUS_EVERY > 0 and level % BONUS_EVERY == 0
+
+
 def campaign_row(seed, skill, lines):
     won = [l for l in lines if l["result"] == "win"]
     diamonds = [l["diamonds"] for l in won if l["diamonds"] is not None]
+    bonus = [l["diamonds"] for l in won if l["diamonds"] is not None and is_bonus(l["level"])]
     in_band = sum(60 <= d <= 200 for d in diamonds)
     # The kick level a line reports is the one the level was played with: the first line with a
     # higher level than the one before comes right after the purchase.
@@ -123,6 +131,7 @@ def campaign_row(seed, skill, lines):
     return [
         str(seed), f"{skill:g}", pct(len(won), len(lines)), str(max(l["level"] for l in lines)),
         spread(diamonds), (f"{in_band}/{len(diamonds)}" if diamonds else "-"),
+        (f"{min(bonus)} / {max(bonus)}" if bonus else "-"),
         ("-" if first_kick is None else f"after {first_kick}"), str(lines[-1]["kick"]),
         f"{statistics.mean(l['cubes'] for l in lines):.0f}",
         (f"{statistics.mean(l['multiplier'] for l in won if l['multiplier'] is not None):.1f}"
@@ -165,10 +174,12 @@ def main():
     zero = [l for l in lines if l["skill"] == 0]
     if zero:
         won = sorted({l["level"] for l in zero if l["result"] == "win"})
-        print(f"\nSkill 0 (never steers) won levels: {' '.join(map(str, won)) or 'none'}")
+        other = [l for l in zero if not is_bonus(l["level"])]
+        print(f"\nSkill 0 (never steers) won levels: {' '.join(map(str, won)) or 'none'}; "
+              f"of the levels other than the bonus levels: {pct(sum(l['result'] == 'win' for l in other), len(other))}")
     if campaigns:
         print(f"\nLevel attempts from an empty data directory ({a.campaign} per run), buying kick levels:\n")
-        table(["seed", "skill", "wins", "level reached", "diamonds per win min/mean/max", "wins paying 60-200",
+        table(["seed", "skill", "wins", "level reached", "diamonds per win min/mean/max", "wins paying 60-200", "bonus levels pay min/max",
                "first kick upgrade", "kick at end", "cubes (mean)", "multiplier (mean)"],
               [campaign_row(*c) for c in campaigns])
 

@@ -47,7 +47,7 @@ constexpr double kInSight = 80;                         // how far ahead the tra
 constexpr double kStuckSeconds = 600;                   // game time after which a level is stuck
 constexpr int kEndScreenFrames = 60;                    // a second on the end screen before the tap
 // What the bot thinks things are worth (obstacles: see PlanTarget).
-constexpr double kCube = 3, kGoodBall = 8, kBadBall = -10;
+constexpr double kCube = 3, kGoodBall = 8, kBadBall = -10, kObstacle = -40;
 
 std::optional<float> RunVar(Machine& m, std::string_view name) {
   const int i = m.FindVariable(name);
@@ -200,6 +200,11 @@ std::optional<LevelReport> Autoplay::BeforeFrame() {
   if (state == "Running") {
     if (phase_ != Phase::Running) {
       phase_ = Phase::Running;
+      // Another go at the level that beat it: the same layout, so the same steering would lose
+      // the same way. Like a player trying again, it aims a little differently each time (at
+      // full skill only; a clumsier bot varies anyway).
+      const int level = game::levelPlayer::thelevel;
+      tries_ = level == lastLevel_ && !lastWon_ ? tries_ + 1 : 0;
       runStart_ = engine_.time().gameTime();
       diamondsBefore_ = engine_.prefs().GetInt("Diamsus");
       mostCubes_ = 0;
@@ -251,6 +256,7 @@ void Autoplay::Steer(Machine& run) {
     replanIn_ = 2 + int(std::lround((1 - s) * 10));  // a thirtieth of a second at best
     double t = PlanTarget(*runner, run);
     if (s < 1) t += std::normal_distribution<double>(0, (1 - s) * 0.8)(rng_);
+    else if (tries_ > 0) t += std::normal_distribution<double>(0, 0.1 * std::min(tries_, 4))(rng_);
     pending_.push_back({frame + std::lround((1 - s) * 20), std::clamp(t, kLeftBound, kRightBound)});
   }
   while (!pending_.empty() && pending_.front().frame <= frame) {
@@ -397,30 +403,39 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
     const bool isGood = good && SameColour(b.colour, *good);
     add(b.object, isGood ? kGoodBall : kBadBall, holeZ, holeHalf, holeHalfZ, isGood ? -0.1 : 0.15);
   }
-  for (SceneObject* o : scene.FindAllWithTag("Obstacle")) add(o, stackEmpty ? -1000 : -40, rz, 0.5, 0.5, 0.2, true);
+  for (SceneObject* o : scene.FindAllWithTag("Obstacle")) add(o, stackEmpty ? -1000 : kObstacle, rz, 0.5, 0.5, 0.2, true);
 
   const double dodge = delay + (kRightBound - kLeftBound) / vmax + 0.1;
+  // Each way considered: hold the present x for `hold` seconds, then head for x. Holding first is
+  // how a runner threads a gap and then steps round what lies just past it; while the best way
+  // starts with a hold, the target is where the runner is.
+  constexpr double kHolds[] = {0, 0.15, 0.3};
   double best = rx, bestScore = -1e18;
-  for (int i = 0; i <= 51; ++i) {
-    const double x = kLeftBound + 0.1 * i;
-    double score = -0.05 * std::fabs(x - rx);
-    for (const Item& it : items) {
-      // Where the runner goes while the item touches, heading for x at full speed after the
-      // delay: it meets the item if that stretch of x comes within reach.
-      auto at = [&](double t) {
-        const double travel = vmax * std::max(0.0, t - delay);
-        return rx + std::clamp(x - rx, -travel, travel);
-      };
-      const double a = at(it.t0), b = at(it.t1);
-      if (std::max(a, b) <= it.x - it.reach || std::min(a, b) >= it.x + it.reach) continue;
-      // An obstacle farther off than the time it takes to cross the track can still be dodged
-      // after the cube or ball on the way to it: it only tips the balance then.
-      const double urgent = it.t0 > dodge ? 0.05 * it.weight : it.weight;
-      score += it.urgent ? urgent : it.weight / (1 + 0.5 * it.t0);
-    }
-    if (score > bestScore + 1e-9) {
-      bestScore = score;
-      best = x;
+  for (const double hold : kHolds) {
+    for (int i = 0; i <= 51; ++i) {
+      const double x = kLeftBound + 0.1 * i;
+      if (hold > 0 && std::fabs(x - rx) < 0.05) continue;  // the same as holding without an end
+      double score = -0.05 * std::fabs(x - rx) - 0.01 * hold;
+      for (const Item& it : items) {
+        // Where the runner goes while the item touches, heading for x at full speed after the
+        // delay and the hold: it meets the item if that stretch of x comes within reach.
+        auto at = [&](double t) {
+          const double travel = vmax * std::max(0.0, t - delay - hold);
+          return rx + std::clamp(x - rx, -travel, travel);
+        };
+        const double a = at(it.t0), b = at(it.t1);
+        if (std::max(a, b) <= it.x - it.reach || std::min(a, b) >= it.x + it.reach) continue;
+        // An obstacle farther off than the time it takes to cross the track can still be dodged
+        // after the cube or ball on the way to it: it only tips the balance then, and by as much
+        // whether the stack is empty or not (what an empty stack makes deadly is a hit, not the
+        // step towards a cube first: a starter cube on the side of the first block is for taking).
+        const double urgent = it.t0 > dodge ? 0.05 * std::max(it.weight, kObstacle) : it.weight;
+        score += it.urgent ? urgent : it.weight / (1 + 0.5 * it.t0);
+      }
+      if (score > bestScore + 1e-9) {
+        bestScore = score;
+        best = hold > 0 ? rx : x;
+      }
     }
   }
   return best;
@@ -429,6 +444,8 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
 LevelReport Autoplay::Report(Machine& run, bool won) {
   LevelReport r;
   r.level = game::levelPlayer::thelevel;
+  lastLevel_ = r.level;
+  lastWon_ = won;
   r.won = won;
   r.seconds = engine_.time().gameTime() - runStart_;
   r.cubes = mostCubes_;

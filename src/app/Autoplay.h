@@ -95,6 +95,9 @@ class Autoplay {
   int replanIn_ = 0;
   int fingerId_ = 0;
   std::string layout_;        // the hash of this scene's layout, taken as it starts
+  int lastLevel_ = 0;         // the level of the last attempt, and whether it was won
+  bool lastWon_ = true;
+  int tries_ = 0;             // how many times in a row this level has beaten it so far
   // What the bot has seen of each obstacle while in view: the sideways stretch it covered, and
   // for one that swings, its pace and how often it turned. A swing watched from end to end is
   // timed (where it will be when the runner gets there); until then the whole stretch seen is

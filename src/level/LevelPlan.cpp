@@ -32,6 +32,7 @@ const bd::ClassInfo& LevelBand::Info() {
                                         .Field("obstacleFull", &LevelBand::obstacleFull)
                                         .Field("hazards", &LevelBand::hazards)
                                         .Field("hazardCount", &LevelBand::hazardCount)
+                                        .Field("lead", &LevelBand::lead)
                                         .Field("hide", &LevelBand::hide)
                                         .Field("speed", &LevelBand::speed)
                                         .Field("theme", &LevelBand::theme)
@@ -197,9 +198,17 @@ void LevelPlan::Hand(const LevelBand& b) {
 }
 
 void LevelPlan::LayHazards(const LevelBand& b) {
+  bd::Scene& s = scene();
+  // The lead stands at its own place and draws nothing, so the rest of the layout is the same
+  // with it or without it.
+  if (b.lead.IsSet()) {
+    bd::SceneObject& h = s.Instantiate(b.lead, &object());
+    bd::Vec3 p = h.localPosition();
+    p.z += kLeadZ;
+    h.SetLocalPosition(p);
+  }
   if (b.hazards.empty() || b.hazardCount <= 0) return;
   std::vector<float> free(std::begin(kHazardSlots), std::end(kHazardSlots));
-  bd::Scene& s = scene();
   for (int i = 0; i < b.hazardCount && !free.empty(); ++i) {
     const size_t slot = size_t(bd::Random::Range(0, int(free.size())));
     const float z = free[slot];

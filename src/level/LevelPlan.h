@@ -39,6 +39,9 @@ class LevelBand : public bd::Component {
   /// them, each drawn from the list, at hazard slots drawn without repeats.
   std::vector<bd::TemplateRef> hazards;
   int hazardCount = 0;
+  /// A hazard laid at `LevelPlan::kLeadZ`, between the start pad's cubes and the first block:
+  /// the first thing of the level to steer round. Unset: none.
+  bd::TemplateRef lead;
   /// Scene objects kept away on these levels (the bonus level's gates, whose colour switches
   /// would turn its good balls bad).
   std::vector<bd::ObjectRef> hide;
@@ -87,6 +90,9 @@ class LevelPlan : public bd::Behaviour {
   static constexpr const char* kInstallSeedKey = "InstallSeed";
   /// Where hazards may go (world z): clear of the obstacle slots, the gates and the finish.
   static constexpr float kHazardSlots[] = {50, 80, 135, 160, 185, 245, 272, 330, 352, 372};
+  /// Where a band's lead hazard goes (world z): past the start pad's cubes (z 8 to 14), 11
+  /// before the first block.
+  static constexpr float kLeadZ = 24;
   /// The install seed that `--seed N` stores: never 0, which reads as absent.
   static int InstallSeedFrom(uint64_t seed);
 

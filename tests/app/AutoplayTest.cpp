@@ -68,9 +68,11 @@ TEST(AutoplayTest, TheDefaultHeadlessRunIsThreeLevelsOfTheBotAndBadOptionsAreRef
 
 /// Plays one level in process and records the runner's x in every frame of the run.
 std::vector<float> RunnerXs(double skill) {
-  // A level-1 layout that leaves a runner who never steers on the track for more than 10 s.
+  // Level 1 without its blocks, so a runner who never steers stays on the track for the whole
+  // run (with them it meets the first post in under two seconds).
   bdtest::SceneTestContext game({.seed = 11, .prefs = {{"InstallSeed", 2}}});
   game.LoadLevel();
+  for (bd::SceneObject* o : game.scene().FindAllWithTag("Obstacle")) o->SetActive(false);
   Autoplay bot(game.engine(), {1, skill, 11});
   std::vector<float> xs;
   for (int frame = 0; frame < 60 * 60; ++frame) {
@@ -121,6 +123,30 @@ TEST(AutoplayTest, TheBotTimesASawThatSweepsTheWholeTrack) {
     passed += !hit;
   }
   EXPECT_GE(passed, 4) << "of 5 passes clear of the saw";
+}
+
+TEST(AutoplayTest, WithAnEmptyStackTheBotTakesTheStarterCubeBesideTheFirstBlock) {
+  // The only cube of the start lies on the left, and the first block, 27 units on, covers the
+  // left half: a player takes the cube, then steps right. Kept off the cube by a block it has
+  // time to step round, the runner would meet the block with nothing to pay for it.
+  bdtest::SceneTestContext game({.seed = 4});
+  game.LoadLevel();
+  for (const char* tag : {"Obstacle", "PickUp", "bille", "badbille", "badbille1", "Gate"}) {
+    for (bd::SceneObject* o : game.scene().FindAllWithTag(tag)) o->SetActive(false);
+  }
+  game.Object("StarterCubes/Cube1").SetActive(true);
+  bd::SceneObject& block = game.scene().Instantiate(game.scene().FindTemplate("ObstacleSide"));
+  block.SetPosition({-1.7f, 0.64f, 35});
+  Autoplay bot(game.engine(), {1, 1.0, 4});
+  size_t most = 0;
+  for (int frame = 0; frame < 60 * 6 && game.Object("Runner").position().z < 40; ++frame) {
+    ASSERT_FALSE(bot.BeforeFrame()) << "the level ended at the block";
+    game.Frames(1);
+    most = std::max(most, game.scene().FindAllWithTag("Respawn").size());
+  }
+  EXPECT_GE(game.Object("Runner").position().z, 40) << "the runner went past the block";
+  EXPECT_EQ(most, 1u) << "the starter cube was taken";
+  EXPECT_EQ(game.Object("RunFlow").Get<Machine>().stateName(), "Running");
 }
 
 }  // namespace

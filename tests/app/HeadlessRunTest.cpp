@@ -84,7 +84,7 @@ TEST(HeadlessRunTest, TheFinishKicksTalliesStoresTheNextLevelAndNextStartsIt) {
   EXPECT_GE(mult, 1);
   EXPECT_LE(mult, 10);
   EXPECT_GT(tally, 0);
-  EXPECT_EQ(diamonds, std::max(10, int(std::lround(tally / 12)))) << "a twelfth of the tally, at least 10";
+  EXPECT_EQ(diamonds, std::max(10, int(std::lround(tally / 13)))) << "a thirteenth of the tally, at least 10";
   EXPECT_EQ(r.lines[5], r.lines[2]) << "the running score ends at the tally";
   EXPECT_EQ(r.lines[6], r.lines[2]) << "the end screen shows it";
   EXPECT_EQ(r.lines[7], "+" + r.lines[4]);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "level/randombille.h"
 #include "platform/core/Random.h"
 #include "platform/machine/Machine.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
@@ -180,7 +182,72 @@ TEST(LevelPlanTest, TheBandReachesTheBuildersAndTheMenu) {
   EXPECT_EQ(z.size(), 2u);
 }
 
-TEST(LevelPlanTest, ABonusLevelHasNoObstacleGoodBallsOnlyAndPaysDouble) {
+TEST(LevelPlanTest, EveryRollerCanBePaidForWithACubeToSpare) {
+  // A roller that spans the track leaves nobody a way round: it takes a cube, and with none it
+  // ends the level. So before every such roller the track lays more cubes than there are of
+  // them up to it: a runner who took those meets the next block or hazard with a cube still on
+  // the stack. (A roller with a gap a runner fits through can be threaded instead.)
+  for (int install : {1, 2, 3, 4242}) {
+    for (int level = 1; level <= 60; ++level) {
+      SceneTestContext s(SceneOptions{.gameSystems = false, .seed = 1, .prefs = {{"InstallSeed", install}}});
+      SaveLevel(s, level);
+      s.Load(ShippedLevel());
+      // The stretch of x each roller piece's Hit covers (lying across the track: its length is
+      // its box's y times the scale), by the z it stands at.
+      std::map<float, std::vector<std::pair<float, float>>> pieces;
+      for (bd::SceneObject* o : s.scene().FindAllWithTag("rouleaucolor")) {
+        const bd::SceneObject* hit = nullptr;
+        for (const bd::SceneObject* c : o->children()) {
+          if (c->name() == "Hit") hit = c;
+        }
+        ASSERT_NE(hit, nullptr) << o->Path();
+        const float half = hit->Get<bd::Collider>().size.y * hit->lossyScale().y / 2;
+        pieces[o->position().z].push_back({o->position().x - half, o->position().x + half});
+      }
+      std::vector<float> rollers, cubes;
+      for (auto& [z, spans] : pieces) {
+        std::sort(spans.begin(), spans.end());
+        float from = -3, widest = 0;
+        for (const auto& [lo, hi] : spans) widest = std::max(widest, lo - from), from = std::max(from, hi);
+        widest = std::max(widest, 3 - from);
+        if (widest < 1.2f) rollers.push_back(z);
+      }
+      for (const bd::SceneObject* o : s.scene().FindAllWithTag("PickUp")) cubes.push_back(o->position().z);
+      for (size_t i = 0; i < rollers.size(); ++i) {
+        const auto before = std::count_if(cubes.begin(), cubes.end(), [&](float z) { return z < rollers[i] - 1; });
+        EXPECT_GT(before, long(i + 1)) << "install " << install << ", level " << level << ": the roller at z "
+                                       << rollers[i] << " has " << before << " cubes before it";
+      }
+    }
+  }
+}
+
+TEST(LevelPlanTest, TheFirstLevelsAskForASteerBeforeTheirFirstCubeOnTheCentreLine) {
+  // The start pad's cubes lie off the centre line; up to level 9 the lead post stands on it
+  // before the first block, so a runner who never steers meets it with an empty stack from the
+  // first level on (from level 10 the first block's slot is never empty). The bonus levels have
+  // nothing to hit.
+  for (int level = 1; level <= 10; ++level) {
+    SceneTestContext s(SceneOptions{.gameSystems = false, .prefs = {{"InstallSeed", 4242}}});
+    SaveLevel(s, level);
+    s.Load(ShippedLevel());
+    float firstOnLine = 1e9f, firstCube = 1e9f;
+    for (const bd::SceneObject* o : s.scene().FindAllWithTag("Obstacle")) {
+      if (std::fabs(o->position().x) < 0.9f) firstOnLine = std::min(firstOnLine, o->position().z);
+    }
+    for (const bd::SceneObject* o : s.scene().FindAllWithTag("PickUp")) {
+      if (std::fabs(o->position().x) < 0.95f) firstCube = std::min(firstCube, o->position().z);
+    }
+    if (s.Get<LevelPlan>("LevelPlan").isBonus) {
+      EXPECT_EQ(firstOnLine, 1e9f) << "level " << level;
+      continue;
+    }
+    EXPECT_FLOAT_EQ(firstOnLine, LevelPlan::kLeadZ) << "level " << level;
+    EXPECT_LT(firstOnLine, firstCube) << "level " << level;
+  }
+}
+
+TEST(LevelPlanTest, ABonusLevelHasNoObstacleGoodBallsOnlyAndPaysMore) {
   SceneTestContext s;
   SaveLevel(s, 10);
   s.Load(ShippedLevel());
@@ -195,7 +262,7 @@ TEST(LevelPlanTest, ABonusLevelHasNoObstacleGoodBallsOnlyAndPaysDouble) {
   EXPECT_FALSE(s.Active("Gate1")) << "no gate turns a good ball bad";
   const bd::Machine& run = s.Get<bd::Machine>("RunFlow");
   ASSERT_GE(run.FindVariable("payout"), 0);
-  EXPECT_FLOAT_EQ(run.GetFloat("payout"), 1.5f) << "the run-out pays half as much again";
+  EXPECT_FLOAT_EQ(run.GetFloat("payout"), 1.2f) << "the run-out pays a fifth more";
   EXPECT_FALSE(s.LoggedError());
 }
 
@@ -315,6 +382,7 @@ templates:
       {scene(band("One", "levels: [1], rows: [RowA, RowB, RowGone]")), "unknown template \"RowGone\""},
       {scene(band("One", "levels: [1], " + rows + ", hazards: [Sawblade], hazardCount: 1")),
        "unknown template \"Sawblade\""},
+      {scene(band("One", "levels: [1], " + rows + ", lead: Bollard")), "unknown template \"Bollard\""},
       {scene(band("One", "levels: [1], " + rows + ", theme: Plan/NoSuchLook")), "no object \"Plan/NoSuchLook\""},
       {scene(band("One", "levels: [1], rows: [RowA, RowB]")), "band One: rows names 2 cube-row template(s)"},
       {scene(band("One", "levels: [1, 4], " + rows) + band("Two", "levels: [6], " + rows)),

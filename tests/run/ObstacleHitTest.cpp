@@ -77,6 +77,8 @@ TEST(ObstacleHitTest, AnObstacleBreaksOnTheCubeItTakesAndNeverPassesThroughTheSt
     bd::Scene& scene = s.scene();
     bd::SceneObject& runner = s.Object("Runner");
     s.Object("StarterCubes").SetActive(false);
+    // Only this case's obstacle: the level's own (its first post stands at z 24) stay away.
+    for (bd::SceneObject* o : scene.FindAllWithTag("Obstacle")) o->SetActive(false);
     for (int i = 0; i < 10; ++i) {
       s.Call("StackFeeder", "SendEvent", std::string("feed"));
       s.Frames(1);

@@ -168,7 +168,7 @@ TEST(RunFlowTest, TheKickLandsOnTheRunOutAndTheTallyFollowsTheFarthestZone) {
     const float points = run.GetFloat("points");
     const float tally = run.GetFloat("tally");
     EXPECT_EQ(tally, std::round((points + 5 * float(c.cubes)) * zone * c.payout));
-    const int diamonds = std::max(10, int(std::lround(tally / 12)));
+    const int diamonds = std::max(10, int(std::lround(tally / 13)));
     EXPECT_EQ(run.GetFloat("diamondsEarned"), float(diamonds));
     EXPECT_EQ(g.prefs.GetInt("Diamsus"), diamonds);
     ASSERT_FALSE(g.analytics.events.empty());
