@@ -1,5 +1,7 @@
 #include "backends/bullet/BulletWorld.h"
 
+#include "backends/bullet/ContactSolver.h"
+
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -564,7 +566,7 @@ class BulletWorld final : public PhysicsWorld {
   btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_, boxSphere_;
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
-  btSequentialImpulseConstraintSolver solver_;
+  ContactSolver solver_;
   DiscreteWorld world_;
   PairFilter filter_;
   std::vector<std::unique_ptr<Entry>> entries_;
