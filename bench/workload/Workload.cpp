@@ -102,7 +102,8 @@ class PropRotate : public PropBase {
   void Move(double t) override {
     (void)t;
     yaw_ += 30.0 * kFrame;
-    object().SetLocalRotation(bd::Quat::FromEuler({0, float(yaw_), 0}));
+    // A turn about y alone: one axis-angle rotation (the same as the Euler angles (0, yaw, 0)).
+    object().SetLocalRotation(bd::Quat::AngleAxis(float(yaw_), {0, 1, 0}));
   }
 
  private:

@@ -175,6 +175,18 @@ class DiscreteWorld final : public btDiscreteDynamicsWorld {
     (void)timeStep;
     releasePredictiveContacts();
   }
+
+  /// Each body's free motion over the step, as Bullet predicts it, without damping a body that
+  /// has none: Bullet scales its velocities by (1 - 0)^dt = 1 with two powers each step. (Our
+  /// bodies never take Bullet's "additional damping", the only other part of that work.)
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject()) continue;
+      if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) body->applyDamping(timeStep);
+      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+  }
 };
 
 class BulletWorld final : public PhysicsWorld {
