@@ -7,6 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -62,6 +67,59 @@ struct ShapeSource {
   }
 };
 
+/// Every setting of a collider and its body that a sync looks at, bit for bit. Nearly always
+/// nothing has changed since the last step: one comparison of these says so, and only a
+/// difference has each setting looked at on its own.
+struct Settings {
+  Vec3 size, center;
+  float radius = 0, height = 0, margin = 0, friction = 0, restitution = 0;
+  int group = 0, mask = 0, flags = 0;
+  float mass = 0, drag = 0, angularDrag = 0;
+  int constraints = 0;
+
+  static constexpr size_t kWords = 18;
+  static_assert(sizeof(float) == sizeof(uint32_t) && sizeof(int) == sizeof(uint32_t) && sizeof(Vec3) == 12);
+
+  void Take(const Collider& c, const RigidBody* b) {
+    size = c.size;
+    center = c.center;
+    radius = c.radius;
+    height = c.height;
+    margin = c.margin;
+    friction = c.friction;
+    restitution = c.restitution;
+    group = c.group;
+    mask = c.mask;
+    flags = int(c.isTrigger);
+    if (b) {
+      flags |= 2 | int(b->isKinematic) << 2 | int(b->useGravity) << 3 | int(b->canSleep) << 4;
+      mass = b->mass;
+      drag = b->drag;
+      angularDrag = b->angularDrag;
+      constraints = b->constraints;
+    }
+  }
+  bool SameBits(const Settings& o) const {
+    static_assert(sizeof(Settings) == kWords * sizeof(uint32_t));
+#if defined(__SSE2__)
+    static_assert(sizeof(Settings) == 4 * 16 + 8);
+    const char* p = reinterpret_cast<const char*>(this);
+    const char* q = reinterpret_cast<const char*>(&o);
+    auto differ = [](const char* x, const char* y) {
+      return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+    };
+    __m128i d = _mm_or_si128(differ(p, q), differ(p + 16, q + 16));
+    d = _mm_or_si128(d, _mm_or_si128(differ(p + 32, q + 32), differ(p + 48, q + 48)));
+    d = _mm_or_si128(d, _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 64)),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + 64))));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return std::memcmp(this, &o, sizeof o) == 0;
+#endif
+  }
+};
+
 ShapeKey KeyOf(const Collider& c, Vec3 scale) {
   const Vec3 s{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
   auto atLeast = [](float v) { return std::max(v, kMinExtent); };
@@ -108,6 +166,7 @@ struct Entry {
   RigidBody* body = nullptr;
   ShapeKey key;
   ShapeSource source;
+  Settings settings;  // as at the end of the last sync
   std::unique_ptr<btCollisionShape> convex;
   std::unique_ptr<btCompoundShape> compound;  // only when the shape is off-centre
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody when there is a body
@@ -440,6 +499,22 @@ class BulletWorld final : public PhysicsWorld {
   }
 
   void SyncEntry(Entry& e) {
+    Collider& c = *e.collider;
+    SceneObject& o = c.object();
+    if (!e.bodyChanged && o.poseVersion() == e.poseVersion) {
+      // Not moved: unless a setting changed, only a body's queued pushes are left to hand on.
+      Settings now;
+      now.Take(c, e.body);
+      if (now.SameBits(e.settings) && c.shape == e.source.shape) {
+        if (e.body) ApplyPending(e);
+        return;
+      }
+    }
+    SyncChanged(e);
+    e.settings.Take(c, e.body);
+  }
+
+  void SyncChanged(Entry& e) {
     Collider& c = *e.collider;
     SceneObject& o = c.object();
     if (e.bodyChanged) {
