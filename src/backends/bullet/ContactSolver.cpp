@@ -17,21 +17,6 @@ namespace {
 
 inline __m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
 
-/// (x + y) + z of the lanes of p, in the lowest lane.
-inline __m128 Sum3(__m128 p) {
-  const __m128 y = _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1));
-  const __m128 z = _mm_movehl_ps(p, p);
-  return _mm_add_ss(_mm_add_ss(p, y), z);
-}
-
-/// How fast the row's two sides come together from the velocity changes so far, times its
-/// effective mass, on one body's side.
-inline __m128 Approach(const btSolverBody& s, const btVector3& normal, const btVector3& arm) {
-  const __m128 lin = Sum3(_mm_mul_ps(Load(normal), Load(s.m_deltaLinearVelocity)));
-  const __m128 ang = Sum3(_mm_mul_ps(Load(arm), Load(s.m_deltaAngularVelocity)));
-  return _mm_add_ss(lin, ang);
-}
-
 /// The change of impulse applied to one body (only bodies the solver moves; the fourth lane, not
 /// part of the vector, is left as it was).
 inline void Apply(btSolverBody& s, const btVector3& normal, const btVector3& angular, float delta) {
@@ -44,12 +29,25 @@ inline void Apply(btSolverBody& s, const btVector3& normal, const btVector3& ang
   _mm_storeu_ps(s.m_deltaAngularVelocity.m_floats, _mm_add_ps(Load(s.m_deltaAngularVelocity), _mm_and_ps(ang, keep)));
 }
 
-/// The row's impulse change before clamping.
+/// The row's impulse change before clamping. How fast the row's two sides come together from the
+/// velocity changes so far takes four dot products (each body's linear and angular part): their
+/// products are turned on their side so that one pair of additions makes all four sums, each
+/// still (x + y) + z.
 inline float Unclamped(const btSolverBody& a, const btSolverBody& b, const btSolverConstraint& c) {
+  const __m128 p0 = _mm_mul_ps(Load(c.m_contactNormal1), Load(a.m_deltaLinearVelocity));
+  const __m128 p1 = _mm_mul_ps(Load(c.m_relpos1CrossNormal), Load(a.m_deltaAngularVelocity));
+  const __m128 p2 = _mm_mul_ps(Load(c.m_contactNormal2), Load(b.m_deltaLinearVelocity));
+  const __m128 p3 = _mm_mul_ps(Load(c.m_relpos2CrossNormal), Load(b.m_deltaAngularVelocity));
+  const __m128 xy01 = _mm_unpacklo_ps(p0, p1), xy23 = _mm_unpacklo_ps(p2, p3);
+  const __m128 zw01 = _mm_unpackhi_ps(p0, p1), zw23 = _mm_unpackhi_ps(p2, p3);
+  const __m128 x = _mm_movelh_ps(xy01, xy23), y = _mm_movehl_ps(xy23, xy01), z = _mm_movelh_ps(zw01, zw23);
+  const __m128 dots = _mm_add_ps(_mm_add_ps(x, y), z);
+  // Lane 0: body a's linear + angular part; lane 2: body b's.
+  const __m128 sides = _mm_add_ps(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(3, 3, 1, 1)));
   const float jac = c.m_jacDiagABInv;
   float delta = c.m_rhs - float(c.m_appliedImpulse) * c.m_cfm;
-  delta -= _mm_cvtss_f32(Approach(a, c.m_contactNormal1, c.m_relpos1CrossNormal)) * jac;
-  delta -= _mm_cvtss_f32(Approach(b, c.m_contactNormal2, c.m_relpos2CrossNormal)) * jac;
+  delta -= _mm_cvtss_f32(sides) * jac;
+  delta -= _mm_cvtss_f32(_mm_movehl_ps(sides, sides)) * jac;
   return delta;
 }
 
