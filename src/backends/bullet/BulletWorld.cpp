@@ -183,10 +183,14 @@ struct Entry {
   uint32_t poseVersion = 0;  // the object's, when pos and rot were read
   int depth = 0;
   bool awake = true;  // a dynamic body that was simulated in the last step
+  // A kinematic trigger: moved by the sync of this step; left out of Bullet's per-step work
+  // while it stands still.
+  bool movedThisStep = false, resting = false;
 
   btRigidBody* rigid() const { return body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
   bool dynamic() const { return body && !kinematic; }
   bool staticOrKinematic() const { return !body || kinematic; }
+  bool kinematicTrigger() const { return body && kinematic && trigger; }
 };
 
 Entry* EntryOf(const btCollisionObject* o) { return static_cast<Entry*>(o->getUserPointer()); }
@@ -295,6 +299,7 @@ class BulletWorld final : public PhysicsWorld {
   void Step(float dt) override {
     // Bullet keeps the resting time before sleep in one process-wide value; every world steps on
     // the one thread, so each world sets its own for its step and puts the old one back.
+    if (wakeResting_) WakeResting();
     const btScalar before = gDeactivationTime;
     gDeactivationTime = sleepAfter_;
     world_.stepSimulation(dt, 0);
@@ -414,6 +419,7 @@ class BulletWorld final : public PhysicsWorld {
       o.setActivationState(ISLAND_SLEEPING);
     } else if (e.kinematic) {
       o.forceActivationState(DISABLE_DEACTIVATION);
+      e.resting = false;
     } else if (!e.canSleep) {
       o.forceActivationState(DISABLE_DEACTIVATION);
     } else {
@@ -590,7 +596,37 @@ class BulletWorld final : public PhysicsWorld {
       o.setInterpolationWorldTransform(t);
       o.activate(true);
     }
-    if (!e.body && e.inWorld) world_.updateSingleAabb(&o);
+    if (!e.body && e.inWorld) {
+      world_.updateSingleAabb(&o);
+      // What it now touches or left is found only if one side is awake.
+      wakeResting_ = true;
+    }
+    if (e.kinematicTrigger()) {
+      e.movedThisStep = true;
+      if (e.resting) Wake(e);
+    }
+  }
+
+  // A kinematic trigger that stands still (a pickup waiting on the track) would cost a step's
+  // work like a moving one: Bullet works out its velocity from its last two poses, its bounds
+  // and the tests against the static colliders it lies on, all giving what they gave the step
+  // before. After a step in which it did not move (Bullet has then taken its velocity for
+  // standing still) it is put to rest as static colliders are; what moves is still tested
+  // against it, and anything that moves it, or a static collider moved by code, wakes it for
+  // the next step. Only triggers: they push nothing and wake nothing, so resting changes no
+  // body's motion.
+  void Rest(Entry& e) {
+    e.object->forceActivationState(ISLAND_SLEEPING);
+    e.resting = true;
+  }
+  void Wake(Entry& e) {
+    e.object->forceActivationState(DISABLE_DEACTIVATION);
+    e.resting = false;
+  }
+  void WakeResting() {
+    wakeResting_ = false;
+    for (auto& e : entries_)
+      if (e->resting) Wake(*e);
   }
 
   void ApplyPending(Entry& e) {
@@ -616,6 +652,11 @@ class BulletWorld final : public PhysicsWorld {
   void WriteBack() {
     moved_.clear();
     for (auto& e : entries_) {
+      if (e->kinematicTrigger()) {
+        // With no resting time at all Bullet wakes every body each step: leave them be.
+        if (!e->movedThisStep && !e->resting && e->inWorld && sleepAfter_ > 0) Rest(*e);
+        e->movedThisStep = false;
+      }
       if (!e->dynamic()) continue;
       if (e->object->isActive()) {
         e->awake = true;
@@ -659,6 +700,7 @@ class BulletWorld final : public PhysicsWorld {
   std::vector<std::unique_ptr<Entry>> entries_;
   std::vector<Entry*> moved_;
   float sleepAfter_ = kDefaultSleepAfter;
+  bool wakeResting_ = false;
 };
 
 }  // namespace
