@@ -186,6 +186,10 @@ struct Entry {
   // A kinematic trigger: moved by the sync of this step; left out of Bullet's per-step work
   // while it stands still.
   bool movedThisStep = false, resting = false;
+  // The last orientation read back from Bullet, as its matrix and as the rotation made of it:
+  // a body that did not turn in a step has the same matrix, and needs no new conversion.
+  btMatrix3x3 basis{0, 0, 0, 0, 0, 0, 0, 0, 0};  // no rotation's matrix: the first read converts
+  Quat basisRotation;
 
   btRigidBody* rigid() const { return body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
   bool dynamic() const { return body && !kinematic; }
@@ -238,6 +242,15 @@ class DiscreteWorld final : public btDiscreteDynamicsWorld {
     (void)timeStep;
     releasePredictiveContacts();
   }
+
+ public:
+  /// A resting kinematic trigger leaves the list of bodies Bullet goes through several times a
+  /// step (gravity, forces, motion, sleep) with nothing to do for it, and comes back when woken.
+  /// The order of that list changes no result: each body's work there is its own.
+  void Park(btRigidBody* body) { m_nonStaticRigidBodies.remove(body); }
+  void Unpark(btRigidBody* body) { m_nonStaticRigidBodies.push_back(body); }
+
+ protected:
 
   /// Each body's free motion over the step, as Bullet predicts it, without damping a body that
   /// has none: Bullet scales its velocities by (1 - 0)^dt = 1 with two powers each step. (Our
@@ -418,8 +431,8 @@ class BulletWorld final : public PhysicsWorld {
       // other side is awake.
       o.setActivationState(ISLAND_SLEEPING);
     } else if (e.kinematic) {
+      if (e.resting) Wake(e);
       o.forceActivationState(DISABLE_DEACTIVATION);
-      e.resting = false;
     } else if (!e.canSleep) {
       o.forceActivationState(DISABLE_DEACTIVATION);
     } else {
@@ -496,6 +509,7 @@ class BulletWorld final : public PhysicsWorld {
 
   void Unplug(Entry& e) {
     if (!e.inWorld) return;
+    e.resting = false;  // Bullet forgets the body whether or not it is in the list of moving ones
     if (e.body) {
       world_.removeRigidBody(e.rigid());
     } else {
@@ -617,10 +631,12 @@ class BulletWorld final : public PhysicsWorld {
   // body's motion.
   void Rest(Entry& e) {
     e.object->forceActivationState(ISLAND_SLEEPING);
+    world_.Park(e.rigid());
     e.resting = true;
   }
   void Wake(Entry& e) {
     e.object->forceActivationState(DISABLE_DEACTIVATION);
+    if (e.inWorld) world_.Unpark(e.rigid());
     e.resting = false;
   }
   void WakeResting() {
@@ -649,6 +665,16 @@ class BulletWorld final : public PhysicsWorld {
     p = {};
   }
 
+  static Quat RotationOf(Entry& e, const btMatrix3x3& m) {
+    if (std::memcmp(&m, &e.basis, sizeof m) != 0) {
+      e.basis = m;
+      btQuaternion q;
+      m.getRotation(q);
+      e.basisRotation = FromBt(q);
+    }
+    return e.basisRotation;
+  }
+
   void WriteBack() {
     moved_.clear();
     for (auto& e : entries_) {
@@ -675,7 +701,7 @@ class BulletWorld final : public PhysicsWorld {
       SceneObject& o = e->collider->object();
       const btTransform& t = e->object->getWorldTransform();
       o.SetPosition(FromBt(t.getOrigin()));
-      o.SetRotation(FromBt(t.getRotation()));
+      o.SetRotation(RotationOf(*e, t.getBasis()));
       const btRigidBody& rb = *e->rigid();
       e->body->SetStateFromWorld(FromBt(rb.getLinearVelocity()), FromBt(rb.getAngularVelocity()));
     }
