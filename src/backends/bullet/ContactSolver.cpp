@@ -1,6 +1,6 @@
 #include "backends/bullet/ContactSolver.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(BD_SCALAR_ROWS)
 #include <emmintrin.h>
 #endif
 
@@ -11,9 +11,10 @@ namespace {
 // Every operation below is done in the order Bullet's own row does it, one rounding at a time
 // (a dot product is (x + y) + z, the impulse is applied as ((n * invMass) * d) * linearFactor):
 // the vector lanes only do side by side what it does one after the other, so the results are the
-// same to the bit and a level plays exactly as it did.
+// same to the bit and a level plays exactly as it did. Without SSE2 (the browser's build), or
+// with BD_SCALAR_ROWS defined, the rows are plain code in the same order, as exact.
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(BD_SCALAR_ROWS)
 
 inline __m128 Load(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
 
