@@ -22,6 +22,19 @@ void BM_Workload(benchmark::State& state) {
 }
 BENCHMARK(BM_Workload)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The same with a kinematic body on every pickup from the start, as a scene made of the game's own
+// pieces has them: standing still, they should cost next to nothing.
+void BM_WorkloadKinematicPickups(benchmark::State& state) {
+  bd::Log::SetQuiet(true);
+  bdbench::WorkloadSummary r;
+  for (auto _ : state) r = bdbench::RunWorkload(int(state.range(0)), false, true);
+  bd::Log::SetQuiet(false);
+  state.counters["stacked"] = r.stacked;
+  state.counters["balls_moved"] = r.ballsMoved;
+  state.SetLabel(r.Format());
+}
+BENCHMARK(BM_WorkloadKinematicPickups)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_WorkloadStartup(benchmark::State& state) {
   bd::Log::SetQuiet(true);
   bdbench::WorkloadSummary r;

@@ -7,7 +7,7 @@
 #
 #   bench/peer.sh [SCALE...]            default 1 2 4; ~10 min in all
 # Environment: BUILD (default ./build), PEER_DIR (default ../shared/peer-bench/godot3 from the
-# project root),
+# project root), OURS_ARGS (more arguments for our workload, e.g. --kinematic-pickups),
 # GODOT (default godot3-server). Needs valgrind and godot3-server (apt-get install both).
 set -euo pipefail
 
@@ -33,7 +33,8 @@ count() {
 }
 cg=(valgrind --tool=cachegrind --cache-sim=no --cachegrind-out-file=/dev/null)
 ours() {
-	"${cg[@]}" "$build/burrowdash_workload" "$1" ${2:+--startup-only} >"$work/out" 2>&1 ||
+	# shellcheck disable=SC2086 # OURS_ARGS is a list of words
+	"${cg[@]}" "$build/burrowdash_workload" "$1" ${2:+--startup-only} ${OURS_ARGS:-} >"$work/out" 2>&1 ||
 		{ cat "$work/out" >&2; echo "peer.sh: our workload failed at scale $1" >&2; exit 1; }
 	count
 }

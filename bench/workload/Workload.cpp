@@ -56,7 +56,7 @@ templates:
     tag: pickup
     components:
       - Collider: {size: [1, 0.25, 1], isTrigger: true, group: 4, mask: 2, friction: 1, margin: 0.04}
-      - RigidBody: {enabled: false, angularDrag: 0, canSleep: false, constraints: 114}
+      - RigidBody: {PICKUP_BODY, angularDrag: 0, canSleep: false, constraints: 114}
       - WorkloadPickup: {}
     children:
       - {name: Visual, scale: [1, 0.25, 1], components: [{Renderer: {mesh: box}}]}
@@ -81,6 +81,15 @@ templates:
 
 int g_scale = 1;
 
+// A pickup's body waits switched off until the kick; a scene written with the game's own pieces
+// gives every pickup a kinematic body from the start instead, which the kick makes dynamic.
+std::string SceneText(bool kinematicPickups) {
+  std::string text = kScene;
+  const std::string mark = "PICKUP_BODY";
+  text.replace(text.find(mark), mark.size(), kinematicPickups ? "isKinematic: true" : "enabled: false");
+  return text;
+}
+
 /// A prop's base pose and its own clock: t after frame n is n/60.
 class PropBase : public bd::Component {
  public:
@@ -102,7 +111,8 @@ class PropRotate : public PropBase {
   void Move(double t) override {
     (void)t;
     yaw_ += 30.0 * kFrame;
-    object().SetLocalRotation(bd::Quat::FromEuler({0, float(yaw_), 0}));
+    // A turn about y alone: one axis-angle rotation (the same as the Euler angles (0, yaw, 0)).
+    object().SetLocalRotation(bd::Quat::AngleAxis(float(yaw_), {0, 1, 0}));
   }
 
  private:
@@ -192,6 +202,7 @@ class WorkloadRunner : public bd::Component {
     for (bd::SceneObject* c : carried_) {
       c->SetParent(nullptr, true);
       c->SetTag("kicked");
+      c->Get<bd::RigidBody>().isKinematic = false;
       auto& col = c->Get<bd::Collider>();
       col.isTrigger = false;
       col.group = 1;
@@ -288,7 +299,7 @@ std::string WorkloadSummary::Format() const {
   return buf;
 }
 
-WorkloadSummary RunWorkload(int scale, bool startupOnly) {
+WorkloadSummary RunWorkload(int scale, bool startupOnly, bool kinematicPickups) {
   g_scale = scale;
   bd::SceneRegistry registry;
   bd::RegisterPlatformClasses(registry.classes);
@@ -296,7 +307,7 @@ WorkloadSummary RunWorkload(int scale, bool startupOnly) {
                                  &WorkloadPickup::Info(), &WorkloadRunner::Info(), &StackCounter::Info(),
                                  &WorkloadBuilder::Info()})
     registry.classes.Add(*c);
-  const bd::SceneLoadResult loaded = bd::SceneLoader(registry).LoadString(kScene, "workload.yaml");
+  const bd::SceneLoadResult loaded = bd::SceneLoader(registry).LoadString(SceneText(kinematicPickups), "workload.yaml");
   if (!loaded.ok()) throw std::runtime_error("workload scene: " + loaded.errors.front());
   bd::MemoryPrefs prefs;
   bd::MemoryAnalytics analytics;

@@ -22,7 +22,9 @@ struct WorkloadSummary {
 };
 
 /// Builds the workload at `scale` (1, 2 or 4) and runs it; with `startupOnly`, builds it and runs
-/// one frame. The scene's own messages go to the log.
-WorkloadSummary RunWorkload(int scale, bool startupOnly = false);
+/// one frame. With `kinematicPickups`, every pickup has a kinematic body from the start (as a
+/// scene made of the game's pieces has), made dynamic at the kick. The scene's own messages go to
+/// the log.
+WorkloadSummary RunWorkload(int scale, bool startupOnly = false, bool kinematicPickups = false);
 
 }  // namespace bdbench

@@ -1,10 +1,17 @@
 #include "backends/bullet/BulletWorld.h"
 
+#include "backends/bullet/ContactSolver.h"
+
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -60,6 +67,59 @@ struct ShapeSource {
   }
 };
 
+/// Every setting of a collider and its body that a sync looks at, bit for bit. Nearly always
+/// nothing has changed since the last step: one comparison of these says so, and only a
+/// difference has each setting looked at on its own.
+struct Settings {
+  Vec3 size, center;
+  float radius = 0, height = 0, margin = 0, friction = 0, restitution = 0;
+  int group = 0, mask = 0, flags = 0;
+  float mass = 0, drag = 0, angularDrag = 0;
+  int constraints = 0;
+
+  static constexpr size_t kWords = 18;
+  static_assert(sizeof(float) == sizeof(uint32_t) && sizeof(int) == sizeof(uint32_t) && sizeof(Vec3) == 12);
+
+  void Take(const Collider& c, const RigidBody* b) {
+    size = c.size;
+    center = c.center;
+    radius = c.radius;
+    height = c.height;
+    margin = c.margin;
+    friction = c.friction;
+    restitution = c.restitution;
+    group = c.group;
+    mask = c.mask;
+    flags = int(c.isTrigger);
+    if (b) {
+      flags |= 2 | int(b->isKinematic) << 2 | int(b->useGravity) << 3 | int(b->canSleep) << 4;
+      mass = b->mass;
+      drag = b->drag;
+      angularDrag = b->angularDrag;
+      constraints = b->constraints;
+    }
+  }
+  bool SameBits(const Settings& o) const {
+    static_assert(sizeof(Settings) == kWords * sizeof(uint32_t));
+#if defined(__SSE2__)
+    static_assert(sizeof(Settings) == 4 * 16 + 8);
+    const char* p = reinterpret_cast<const char*>(this);
+    const char* q = reinterpret_cast<const char*>(&o);
+    auto differ = [](const char* x, const char* y) {
+      return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(y)));
+    };
+    __m128i d = _mm_or_si128(differ(p, q), differ(p + 16, q + 16));
+    d = _mm_or_si128(d, _mm_or_si128(differ(p + 32, q + 32), differ(p + 48, q + 48)));
+    d = _mm_or_si128(d, _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 64)),
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + 64))));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return std::memcmp(this, &o, sizeof o) == 0;
+#endif
+  }
+};
+
 ShapeKey KeyOf(const Collider& c, Vec3 scale) {
   const Vec3 s{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
   auto atLeast = [](float v) { return std::max(v, kMinExtent); };
@@ -106,6 +166,7 @@ struct Entry {
   RigidBody* body = nullptr;
   ShapeKey key;
   ShapeSource source;
+  Settings settings;  // as at the end of the last sync
   std::unique_ptr<btCollisionShape> convex;
   std::unique_ptr<btCompoundShape> compound;  // only when the shape is off-centre
   std::unique_ptr<btCollisionObject> object;  // a btRigidBody when there is a body
@@ -122,10 +183,18 @@ struct Entry {
   uint32_t poseVersion = 0;  // the object's, when pos and rot were read
   int depth = 0;
   bool awake = true;  // a dynamic body that was simulated in the last step
+  // A kinematic trigger: moved by the sync of this step; left out of Bullet's per-step work
+  // while it stands still.
+  bool movedThisStep = false, resting = false;
+  // The last orientation read back from Bullet, as its matrix and as the rotation made of it:
+  // a body that did not turn in a step has the same matrix, and needs no new conversion.
+  btMatrix3x3 basis{0, 0, 0, 0, 0, 0, 0, 0, 0};  // no rotation's matrix: the first read converts
+  Quat basisRotation;
 
   btRigidBody* rigid() const { return body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
   bool dynamic() const { return body && !kinematic; }
   bool staticOrKinematic() const { return !body || kinematic; }
+  bool kinematicTrigger() const { return body && kinematic && trigger; }
 };
 
 Entry* EntryOf(const btCollisionObject* o) { return static_cast<Entry*>(o->getUserPointer()); }
@@ -172,6 +241,27 @@ class DiscreteWorld final : public btDiscreteDynamicsWorld {
   void createPredictiveContacts(btScalar timeStep) override {
     (void)timeStep;
     releasePredictiveContacts();
+  }
+
+ public:
+  /// A resting kinematic trigger leaves the list of bodies Bullet goes through several times a
+  /// step (gravity, forces, motion, sleep) with nothing to do for it, and comes back when woken.
+  /// The order of that list changes no result: each body's work there is its own.
+  void Park(btRigidBody* body) { m_nonStaticRigidBodies.remove(body); }
+  void Unpark(btRigidBody* body) { m_nonStaticRigidBodies.push_back(body); }
+
+ protected:
+
+  /// Each body's free motion over the step, as Bullet predicts it, without damping a body that
+  /// has none: Bullet scales its velocities by (1 - 0)^dt = 1 with two powers each step. (Our
+  /// bodies never take Bullet's "additional damping", the only other part of that work.)
+  void predictUnconstraintMotion(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject()) continue;
+      if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) body->applyDamping(timeStep);
+      body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
   }
 };
 
@@ -223,6 +313,7 @@ class BulletWorld final : public PhysicsWorld {
   void Step(float dt) override {
     // Bullet keeps the resting time before sleep in one process-wide value; every world steps on
     // the one thread, so each world sets its own for its step and puts the old one back.
+    if (wakeResting_) WakeResting();
     const btScalar before = gDeactivationTime;
     gDeactivationTime = sleepAfter_;
     world_.stepSimulation(dt, 0);
@@ -348,6 +439,7 @@ class BulletWorld final : public PhysicsWorld {
       // other side is awake.
       o.setActivationState(ISLAND_SLEEPING);
     } else if (e.kinematic) {
+      if (e.resting) Wake(e);
       o.forceActivationState(DISABLE_DEACTIVATION);
     } else if (!e.canSleep) {
       o.forceActivationState(DISABLE_DEACTIVATION);
@@ -425,6 +517,7 @@ class BulletWorld final : public PhysicsWorld {
 
   void Unplug(Entry& e) {
     if (!e.inWorld) return;
+    e.resting = false;  // Bullet forgets the body whether or not it is in the list of moving ones
     if (e.body) {
       world_.removeRigidBody(e.rigid());
     } else {
@@ -434,6 +527,22 @@ class BulletWorld final : public PhysicsWorld {
   }
 
   void SyncEntry(Entry& e) {
+    Collider& c = *e.collider;
+    SceneObject& o = c.object();
+    if (!e.bodyChanged && o.poseVersion() == e.poseVersion) {
+      // Not moved: unless a setting changed, only a body's queued pushes are left to hand on.
+      Settings now;
+      now.Take(c, e.body);
+      if (now.SameBits(e.settings) && c.shape == e.source.shape) {
+        if (e.body) ApplyPending(e);
+        return;
+      }
+    }
+    SyncChanged(e);
+    e.settings.Take(c, e.body);
+  }
+
+  void SyncChanged(Entry& e) {
     Collider& c = *e.collider;
     SceneObject& o = c.object();
     if (e.bodyChanged) {
@@ -509,7 +618,39 @@ class BulletWorld final : public PhysicsWorld {
       o.setInterpolationWorldTransform(t);
       o.activate(true);
     }
-    if (!e.body && e.inWorld) world_.updateSingleAabb(&o);
+    if (!e.body && e.inWorld) {
+      world_.updateSingleAabb(&o);
+      // What it now touches or left is found only if one side is awake.
+      wakeResting_ = true;
+    }
+    if (e.kinematicTrigger()) {
+      e.movedThisStep = true;
+      if (e.resting) Wake(e);
+    }
+  }
+
+  // A kinematic trigger that stands still (a pickup waiting on the track) would cost a step's
+  // work like a moving one: Bullet works out its velocity from its last two poses, its bounds
+  // and the tests against the static colliders it lies on, all giving what they gave the step
+  // before. After a step in which it did not move (Bullet has then taken its velocity for
+  // standing still) it is put to rest as static colliders are; what moves is still tested
+  // against it, and anything that moves it, or a static collider moved by code, wakes it for
+  // the next step. Only triggers: they push nothing and wake nothing, so resting changes no
+  // body's motion.
+  void Rest(Entry& e) {
+    e.object->forceActivationState(ISLAND_SLEEPING);
+    world_.Park(e.rigid());
+    e.resting = true;
+  }
+  void Wake(Entry& e) {
+    e.object->forceActivationState(DISABLE_DEACTIVATION);
+    if (e.inWorld) world_.Unpark(e.rigid());
+    e.resting = false;
+  }
+  void WakeResting() {
+    wakeResting_ = false;
+    for (auto& e : entries_)
+      if (e->resting) Wake(*e);
   }
 
   void ApplyPending(Entry& e) {
@@ -532,9 +673,24 @@ class BulletWorld final : public PhysicsWorld {
     p = {};
   }
 
+  static Quat RotationOf(Entry& e, const btMatrix3x3& m) {
+    if (std::memcmp(&m, &e.basis, sizeof m) != 0) {
+      e.basis = m;
+      btQuaternion q;
+      m.getRotation(q);
+      e.basisRotation = FromBt(q);
+    }
+    return e.basisRotation;
+  }
+
   void WriteBack() {
     moved_.clear();
     for (auto& e : entries_) {
+      if (e->kinematicTrigger()) {
+        // With no resting time at all Bullet wakes every body each step: leave them be.
+        if (!e->movedThisStep && !e->resting && e->inWorld && sleepAfter_ > 0) Rest(*e);
+        e->movedThisStep = false;
+      }
       if (!e->dynamic()) continue;
       if (e->object->isActive()) {
         e->awake = true;
@@ -553,7 +709,7 @@ class BulletWorld final : public PhysicsWorld {
       SceneObject& o = e->collider->object();
       const btTransform& t = e->object->getWorldTransform();
       o.SetPosition(FromBt(t.getOrigin()));
-      o.SetRotation(FromBt(t.getRotation()));
+      o.SetRotation(RotationOf(*e, t.getBasis()));
       const btRigidBody& rb = *e->rigid();
       e->body->SetStateFromWorld(FromBt(rb.getLinearVelocity()), FromBt(rb.getAngularVelocity()));
     }
@@ -572,12 +728,13 @@ class BulletWorld final : public PhysicsWorld {
   btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_, boxSphere_;
   btCollisionDispatcher dispatcher_;
   btDbvtBroadphase broadphase_;
-  btSequentialImpulseConstraintSolver solver_;
+  ContactSolver solver_;
   DiscreteWorld world_;
   PairFilter filter_;
   std::vector<std::unique_ptr<Entry>> entries_;
   std::vector<Entry*> moved_;
   float sleepAfter_ = kDefaultSleepAfter;
+  bool wakeResting_ = false;
 };
 
 }  // namespace

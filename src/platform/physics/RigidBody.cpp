@@ -18,11 +18,6 @@ const ClassInfo& RigidBody::Info() {
   return info;
 }
 
-bool RigidBody::Pending::Any() const {
-  return velocitySet || angularVelocitySet || impulse != Vec3{} || velocityChange != Vec3{} || force != Vec3{} ||
-         acceleration != Vec3{};
-}
-
 void RigidBody::AddForce(Vec3 v, ForceMode mode) {
   switch (mode) {
     case ForceMode::Force: pending_.force += v; break;

@@ -58,7 +58,10 @@ class RigidBody : public Component {
     Vec3 acceleration;    ///< acceleration over the step
     bool velocitySet = false;
     bool angularVelocitySet = false;
-    bool Any() const;
+    bool Any() const {
+      return velocitySet || angularVelocitySet || impulse != Vec3{} || velocityChange != Vec3{} || force != Vec3{} ||
+             acceleration != Vec3{};
+    }
   };
   Pending& pending() { return pending_; }
   void SetStateFromWorld(Vec3 velocity, Vec3 angularVelocity) {

@@ -330,3 +330,42 @@ objects:
 }
 
 }  // namespace
+
+// A kinematic trigger that stands still for a while (a pickup waiting on the track) is spared
+// the world's per-step work; it must still hear of everything that comes to touch it, however
+// that happens.
+TEST(PhysicsTest, AStillKinematicTriggerStillHearsOfWhatComesToTouchIt) {
+  struct Case {
+    const char* name;
+    const char* other;  // the other object's components, 5 units to the side
+    void (*act)(SceneTestContext& g);
+    int steps;  // after the act
+  };
+  const Case cases[] = {
+      {"a kinematic runner moved onto it", "{Collider: {}}, {RigidBody: {isKinematic: true}}",
+       [](SceneTestContext& g) { g.Object("Other").SetPosition({0, 0, 0}); }, 2},
+      {"a body rolling into it", "{Collider: {shape: sphere, radius: 0.5}}, {RigidBody: {useGravity: false, canSleep: false}}",
+       [](SceneTestContext& g) { g.Get<RigidBody>("Other").SetVelocity({-10, 0, 0}); }, 50},
+      {"a static collider moved onto it", "{Collider: {}}",
+       [](SceneTestContext& g) { g.Object("Other").SetPosition({0.5f, 0, 0}); }, 2},
+      {"it moved onto a static collider", "{Collider: {}}",
+       [](SceneTestContext& g) { g.Object("Pickup").SetPosition({4.5f, 0, 0}); }, 2},
+      {"it moved onto a sleeping body", "{Collider: {}}, {RigidBody: {useGravity: false}}",
+       [](SceneTestContext& g) { g.Object("Pickup").SetPosition({4.5f, 0, 0}); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneTestContext g = Game(std::string(R"(
+objects:
+  - name: Pickup
+    components: [{Collider: {isTrigger: true}}, {RigidBody: {isKinematic: true}}, {ContactLog: }]
+  - name: Other
+    position: [5, 0, 0]
+    components: [)") + c.other + "]\n");
+    g.Steps(200);  // 4 s: long enough for a free body to fall asleep
+    ASSERT_TRUE(Log(g, "Pickup").seen.empty());
+    c.act(g);
+    g.Steps(c.steps);
+    EXPECT_EQ(Log(g, "Pickup").seen, std::vector<std::string>{"Pickup<-Other"});
+  }
+}
