@@ -28,6 +28,8 @@
   // The browser lets beacons and keepalive posts in flight carry 64 KiB between them.
   var kBeaconBytes = 60000;
   var kBeaconEvents = 300;
+  // The most one post or beacon carries on the wire (rows are ASCII: a character is a byte).
+  var kWireBytes = 16000;
   var kShareOfThread = 0.01;
 
   var endpoint = null;      // the insert's URL, once the page's setting names the route
@@ -233,17 +235,42 @@
     } catch (e) {
       return;
     }
-    var bytes = 0;
+    var bodies = [];
     for (var i = 0; i < batches.length; i++) {
       var same = packed && packed.through === batches[i].through && packed.count === batches[i].count;
-      var body = new Blob([same ? packed.body : batches[i].rows], { type: 'text/plain;charset=UTF-8' });
-      if (bytes + body.size > kBeaconBytes) break;
-      if (!navigator.sendBeacon(endpoint, body)) break;
-      bytes += body.size;
-      stats.beacons++;
-      stats.beaconed += batches[i].count;
-      stats.beaconBytes += body.size;
+      if (same) bodies.push({ body: packed.body, count: batches[i].count });
+      else bodies = bodies.concat(plainPieces(batches[i].rows));
     }
+    var bytes = 0;
+    for (var j = 0; j < bodies.length; j++) {
+      var blob = new Blob([bodies[j].body], { type: 'text/plain;charset=UTF-8' });
+      if (bytes + blob.size > kBeaconBytes) break;
+      if (!navigator.sendBeacon(endpoint, blob)) break;
+      bytes += blob.size;
+      stats.beacons++;
+      stats.beaconed += bodies[j].count;
+      stats.beaconBytes += blob.size;
+    }
+  }
+
+  // A plain batch cut into pieces of whole lines, each within a post's size on the wire (a full
+  // batch of plain lines is about 21 KB). The events stay in the outbox either way.
+  function plainPieces(rows) {
+    var pieces = [], piece = '', count = 0;
+    var lines = rows.split('\n');
+    for (var i = 0; i < lines.length; i++) {
+      if (!lines[i]) continue;
+      var line = lines[i] + '\n';
+      if (piece && piece.length + line.length > kWireBytes) {
+        pieces.push({ body: piece, count: count });
+        piece = '';
+        count = 0;
+      }
+      piece += line;
+      count++;
+    }
+    if (piece) pieces.push({ body: piece, count: count });
+    return pieces;
   }
 
   // From the game (src/app/web/WebAnalytics.cpp): at the start, after each stored event, and when
