@@ -188,10 +188,6 @@ struct GlRenderDevice::Impl {
   std::vector<SilhouetteEdge> outline;
   std::vector<float> fringeData;
   CompilerPages compilerPages;
-  bool reuseDepth = false;  // the depth buffer survives from frame to frame (software rasteriser)
-  bool depthKept = false;   // what the last frame left in it is known
-  int depthHalf = 0;        // the half of the depth range the frame draws in: 1 the far one
-  Screen depthSize;
 
   explicit Impl(SdlVideo& v) : video(v) {}
   ~Impl() {
@@ -328,11 +324,6 @@ std::unique_ptr<GlRenderDevice> GlRenderDevice::Create(SdlVideo& video, std::str
     glBindVertexArray(0);
   }
   impl->compilerPages.FindInProcess();
-  {
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string name = renderer ? renderer : "";
-    impl->reuseDepth = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
-  }
   return std::unique_ptr<GlRenderDevice>(new GlRenderDevice(std::move(impl)));
 }
 
@@ -732,23 +723,7 @@ void GlRenderDevice::Impl::Draw(const DrawList& list) {
   glViewport(0, 0, screen.width, screen.height);
   glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
   glDepthMask(GL_TRUE);
-  // On the software rasteriser the depth buffer keeps what the last frame left, and clearing it
-  // is a pass over 8 MB at 1080 x 1920. Frames take turns at the depth range's two halves, the
-  // second frame in the nearer half: all it draws is nearer than anything the first left, so
-  // the depth is cleared every second frame only. A device that may drop the depth buffer at a
-  // swap (a phone's) clears it every frame, where a clear costs next to nothing.
-  const bool keepDepth = depthKept && !smooth && screen.width == depthSize.width &&
-                         screen.height == depthSize.height && depthHalf == 1;
-  glClear(GL_COLOR_BUFFER_BIT | (keepDepth ? 0 : GL_DEPTH_BUFFER_BIT));
-  if (reuseDepth && !smooth) {
-    depthHalf = keepDepth ? 0 : 1;
-    depthKept = true;
-    depthSize = screen;
-    glDepthRangef(depthHalf == 1 ? 0.5f : 0.0f, depthHalf == 1 ? 1.0f : 0.5f);
-  } else if (depthKept) {
-    depthKept = false;
-    glDepthRangef(0.0f, 1.0f);
-  }
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (list.hasCamera) DrawWorld(list);
   if (smooth) Resolve();
 

@@ -101,10 +101,8 @@ TEST(EdgeSmoothingTest, OnlyTheOutlineBlendsAndOnlyWhenSmoothed) {
   }
 }
 
-// The depth buffer may be kept from one frame to the next instead of cleared (the software
-// rasteriser's frames take turns at the two halves of the depth range); whatever an earlier frame
-// drew there must never hide what this one draws behind where it stood, however edges are
-// smoothed.
+// Whatever an earlier frame drew must never hide what this one draws behind where it stood,
+// however edges are smoothed (each way keeps depth and colour of its own between frames).
 TEST(EdgeSmoothingTest, WhatEarlierFramesDrewNeverHidesThisFrame) {
   const char* scene = R"(
 objects:
