@@ -51,6 +51,7 @@ constexpr float kFringeMinPixels = 6.0f;
 /// instances [first, first + count) of the pass's instance buffer.
 struct Batch {
   MeshId mesh;
+  int detail;  ///< index into kRoundSegments
   GLuint texture;
   GLenum front;
   bool fogged;
@@ -74,6 +75,13 @@ float FarthestCorner(const Mat4& model, Vec3 low, Vec3 high, Vec3 eye) {
     far = std::max(far, Vec3::Distance(model.TransformPoint(p), eye));
   }
   return far;
+}
+
+/// Pixels per unit of size at unit distance: the projection's vertical scale (the length of the
+/// view-projection's second row, the view being a rotation) times half the screen.
+float PixelsAtOne(const DrawList& l) {
+  const Vec3 row{l.viewProj.m[0][1], l.viewProj.m[1][1], l.viewProj.m[2][1]};
+  return row.Length() * 0.5f * float(l.screen.height);
 }
 
 /// Where the world is drawn when it is multisampled, at the screen's size: colour and depth of
@@ -152,7 +160,15 @@ struct GlRenderDevice::Impl {
   struct {
     GLint projection, atlas, outlineEdge;
   } uu{};
-  std::array<GpuMesh, kMeshCount> meshes{};
+  GLuint uiSolidProgram = 0;
+  GLint uiSolidProjection = -1;
+  /// What the gathered canvas vertices are: glyphs (the distance shader, blended), shapes of one
+  /// colour that are see-through (the plain shader, blended) or solid (the plain shader, no blend:
+  /// no pixel of the screen needs reading back).
+  enum class UiKind { Text, Shape, SolidShape };
+  UiKind uiKind = UiKind::Text;
+  std::array<std::array<GpuMesh, kRoundDetails>, kMeshCount> meshes{};  // by mesh and detail
+  float pixelsAtOne = 0;  // this frame's pixels per unit of size at unit distance
   GLuint stripes = 0, checker = 0, atlas = 0;
   std::unique_ptr<SdfFont> font;
   GLuint uiVao = 0, uiVbo = 0;
@@ -175,10 +191,12 @@ struct GlRenderDevice::Impl {
 
   explicit Impl(SdlVideo& v) : video(v) {}
   ~Impl() {
-    for (GpuMesh& m : meshes) {
-      glDeleteVertexArrays(1, &m.vao);
-      glDeleteBuffers(1, &m.vbo);
-      glDeleteBuffers(1, &m.ibo);
+    for (auto& details : meshes) {
+      for (GpuMesh& m : details) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+      }
     }
     GLuint textures[] = {stripes, checker, atlas};
     glDeleteTextures(3, textures);
@@ -191,9 +209,11 @@ struct GlRenderDevice::Impl {
     DropTarget();
     for (const MeshProgram& p : programs) glDeleteProgram(p.id);
     glDeleteProgram(uiProgram);
+    glDeleteProgram(uiSolidProgram);
   }
 
-  const GpuMesh& Mesh(MeshId id);
+  const GpuMesh& Mesh(MeshId id, int detail = 0);
+  int DetailFor(const MeshDraw& d) const;
   GLuint Texture(TextureId id) const {
     switch (id) {
       case TextureId::Stripes: return stripes;
@@ -215,6 +235,8 @@ struct GlRenderDevice::Impl {
   void AddTriangles(const Vec2* points, uint32_t count, Rgba color);
   void AddText(const TextDraw& text);
   void FlushUi(const Mat4& projection);
+  /// Flushes what is gathered when `kind` draws differently, so the canvas keeps its order.
+  void Gather(UiKind kind, const Mat4& projection);
 };
 
 GlRenderDevice::GlRenderDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -237,6 +259,9 @@ std::unique_ptr<GlRenderDevice> GlRenderDevice::Create(SdlVideo& video, std::str
   }
   impl->uiProgram = BuildProgram(kUiVertexShader, kUiFragmentShader, video.gles(), error);
   if (!impl->uiProgram) return nullptr;
+  impl->uiSolidProgram = BuildProgram(kUiSolidVertexShader, kUiSolidFragmentShader, video.gles(), error);
+  if (!impl->uiSolidProgram) return nullptr;
+  impl->uiSolidProjection = glGetUniformLocation(impl->uiSolidProgram, "uProjection");
   const GLuint up = impl->uiProgram;
   impl->uu = {glGetUniformLocation(up, "uProjection"), glGetUniformLocation(up, "uAtlas"),
               glGetUniformLocation(up, "uOutlineEdge")};
@@ -302,10 +327,10 @@ std::unique_ptr<GlRenderDevice> GlRenderDevice::Create(SdlVideo& video, std::str
   return std::unique_ptr<GlRenderDevice>(new GlRenderDevice(std::move(impl)));
 }
 
-const GpuMesh& GlRenderDevice::Impl::Mesh(MeshId id) {
-  GpuMesh& m = meshes[size_t(id)];
+const GpuMesh& GlRenderDevice::Impl::Mesh(MeshId id, int detail) {
+  GpuMesh& m = meshes[size_t(id)][size_t(detail)];
   if (m.vao) return m;
-  const MeshData data = BuildMesh(MeshName(id));
+  const MeshData data = BuildMesh(MeshName(id), kRoundSegments[detail]);
   glGenVertexArrays(1, &m.vao);
   glGenBuffers(1, &m.vbo);
   glGenBuffers(1, &m.ibo);
@@ -336,6 +361,17 @@ const GpuMesh& GlRenderDevice::Impl::Mesh(MeshId id) {
     m.high = i == 0 ? v : Vec3{std::max(m.high.x, v.x), std::max(m.high.y, v.y), std::max(m.high.z, v.z)};
   }
   return m;
+}
+
+int GlRenderDevice::Impl::DetailFor(const MeshDraw& d) const {
+  if (d.mesh != MeshId::Sphere && d.mesh != MeshId::Cylinder && d.mesh != MeshId::Capsule) return 0;
+  // The radius on the screen, taken large: the bounding sphere's, at its nearest point.
+  float scale = 0;
+  for (int c = 0; c < 3; ++c) scale = std::max(scale, Vec3{d.model.m[c][0], d.model.m[c][1], d.model.m[c][2]}.Length());
+  const float radius = MeshRadius(d.mesh) * scale;
+  const float nearest = d.distance - radius;
+  if (nearest <= 1e-3f) return 0;
+  return RoundDetail(radius * pixelsAtOne / nearest);
 }
 
 void GlRenderDevice::Impl::PointInstances(uint32_t first) {
@@ -459,6 +495,12 @@ void GlRenderDevice::Impl::AddText(const TextDraw& text) {
   }
 }
 
+void GlRenderDevice::Impl::Gather(UiKind kind, const Mat4& projection) {
+  if (kind == uiKind) return;
+  FlushUi(projection);
+  uiKind = kind;
+}
+
 void GlRenderDevice::Impl::FlushUi(const Mat4& projection) {
   if (ui.empty()) return;
   if (font && font->dirty()) {
@@ -469,12 +511,23 @@ void GlRenderDevice::Impl::FlushUi(const Mat4& projection) {
                  font->atlas().data());
     font->ClearDirty();
   }
-  glUseProgram(uiProgram);
-  glUniformMatrix4fv(uu.projection, 1, GL_FALSE, &projection.m[0][0]);
-  glUniform1i(uu.atlas, 0);
-  glUniform1f(uu.outlineEdge, kOutlineEdge);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, atlas);
+  if (uiKind == UiKind::Text) {
+    glUseProgram(uiProgram);
+    glUniformMatrix4fv(uu.projection, 1, GL_FALSE, &projection.m[0][0]);
+    glUniform1i(uu.atlas, 0);
+    glUniform1f(uu.outlineEdge, kOutlineEdge);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+  } else {
+    glUseProgram(uiSolidProgram);
+    glUniformMatrix4fv(uiSolidProjection, 1, GL_FALSE, &projection.m[0][0]);
+  }
+  if (uiKind == UiKind::SolidShape) {
+    glDisable(GL_BLEND);
+  } else {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
   glBindVertexArray(uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.size() * sizeof(UiVertex)), ui.data(), GL_STREAM_DRAW);
@@ -498,10 +551,6 @@ void GlRenderDevice::Impl::DrawFringes(const DrawList& l) {
   // far-to-near place among the others.
   outline.clear();
   fringeData.clear();
-  // Pixels per unit of size at unit distance: the projection's vertical scale (the length of the
-  // view-projection's second row, the view being a rotation) times half the screen.
-  const Vec3 row{l.viewProj.m[0][1], l.viewProj.m[1][1], l.viewProj.m[2][1]};
-  const float pixelsAtOne = row.Length() * 0.5f * float(l.screen.height);
   for (const MeshDraw& d : l.opaque) {
     // An object a few pixels across shows no stair-steps worth its outline's strips.
     float scale = 0;
@@ -566,8 +615,9 @@ void GlRenderDevice::Impl::DrawMeshes(const std::vector<MeshDraw>& draws, bool r
     // The fog is worked out per vertex: a mesh whose every vertex is nearer than its start gets none.
     const GpuMesh& mesh = Mesh(d.mesh);
     const bool fogged = fog && FarthestCorner(d.model, mesh.low, mesh.high, eye) >= fogStart;
+    const int detail = DetailFor(d);
     auto same = [&](const Batch& k) {
-      return k.mesh == d.mesh && k.texture == tex && k.front == front && k.fogged == fogged;
+      return k.mesh == d.mesh && k.detail == detail && k.texture == tex && k.front == front && k.fogged == fogged;
     };
     size_t b = batches.size();
     if (regroup) {
@@ -581,7 +631,7 @@ void GlRenderDevice::Impl::DrawMeshes(const std::vector<MeshDraw>& draws, bool r
       b = batches.size() - 1;
     }
     if (b == batches.size()) {
-      batches.push_back({d.mesh, tex, front, fogged, 0, 0});
+      batches.push_back({d.mesh, detail, tex, front, fogged, 0, 0});
       head.push_back(i);
       last.push_back(i);
     } else {
@@ -630,7 +680,7 @@ void GlRenderDevice::Impl::DrawMeshes(const std::vector<MeshDraw>& draws, bool r
       front = b.front;
       glFrontFace(front);
     }
-    const GpuMesh& mesh = Mesh(b.mesh);
+    const GpuMesh& mesh = Mesh(b.mesh, b.detail);
     glBindVertexArray(mesh.vao);
     PointInstances(b.first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
@@ -643,6 +693,7 @@ void GlRenderDevice::Impl::DrawWorld(const DrawList& l) {
   fog = l.fog;
   fogStart = l.fogStart;
   eye = l.eye;
+  pixelsAtOne = PixelsAtOne(l);
   glActiveTexture(GL_TEXTURE0);
 
   glEnable(GL_DEPTH_TEST);
@@ -658,6 +709,7 @@ void GlRenderDevice::Impl::DrawWorld(const DrawList& l) {
 
   // World labels: in the object's x-y plane, readable from its -z side, depth-tested.
   glDisable(GL_CULL_FACE);
+  uiKind = UiKind::Text;
   for (const TextDraw& t : l.worldTexts) AddText(t);
   FlushUi(l.viewProj);
   glDepthMask(GL_TRUE);
@@ -680,10 +732,14 @@ void GlRenderDevice::Impl::Draw(const DrawList& list) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // Runs of one kind go in one draw; a change of kind flushes, so later elements still lie over
+  // earlier ones.
   for (const CanvasDraw& c : list.canvas) {
     if (c.text >= 0) {
+      Gather(UiKind::Text, list.canvasProjection);
       AddText(list.canvasTexts[size_t(c.text)]);
     } else {
+      Gather(c.color.ToBytes().a == 255 ? UiKind::SolidShape : UiKind::Shape, list.canvasProjection);
       AddTriangles(&list.canvasPoints[c.first], c.count, c.color);
     }
   }

@@ -110,6 +110,28 @@ void main() {
 }
 )";
 
+// The canvas's shapes (panels, bars, icons) are one colour to their edges: no atlas to read, no
+// distance to smooth. Most of the canvas's pixels are such; the text shader costs several times
+// as much per pixel.
+const char* const kUiSolidVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aFace;
+uniform mat4 uProjection;
+out vec4 vFace;
+void main() {
+  vFace = aFace;
+  gl_Position = uProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kUiSolidFragmentShader = R"(
+in vec4 vFace;
+out vec4 fragColor;
+void main() {
+  fragColor = vFace;
+}
+)";
+
 // The outline's fringe: for each edge of an object's outline (one instance), a thin strip along
 // the edge, in the face's lit colour, covering each pixel by how much of it lies on the face's side
 // of the edge (half a pixel minus the distance of its centre outward). The rasteriser fills a pixel

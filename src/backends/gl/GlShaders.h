@@ -13,6 +13,8 @@ extern const char* const kMeshVertexShader;
 extern const char* const kMeshFragmentShader;
 extern const char* const kUiVertexShader;
 extern const char* const kUiFragmentShader;
+extern const char* const kUiSolidVertexShader;
+extern const char* const kUiSolidFragmentShader;
 extern const char* const kFringeVertexShader;
 extern const char* const kFringeFragmentShader;
 

@@ -155,8 +155,9 @@ void SdfFont::Layout(std::string_view text, float size, std::string_view align, 
       if (!g) continue;
       if (g->w > 0) {
         const float top = baseline - g->yoff;
-        out.push_back({(x + g->xoff) * k, (top - g->h) * k, (x + g->xoff + g->w) * k, top * k,
-                       g->u0, g->v1, g->u1, g->v0});
+        const float in = float(kQuadInset), du = in / float(atlasWidth_), dv = in / float(atlasHeight_);
+        out.push_back({(x + g->xoff + in) * k, (top - g->h + in) * k, (x + g->xoff + g->w - in) * k, (top - in) * k,
+                       g->u0 + du, g->v1 - dv, g->u1 - du, g->v0 + dv});
       }
       x += g->advance + (i + 1 < e ? Kern(cps[i], cps[i + 1]) : 0);
     }

@@ -18,6 +18,11 @@ class SdfFont {
  public:
   static constexpr float kBakeHeight = 48;  ///< pixels from descent to ascent in the atlas
   static constexpr int kSpread = 8;         ///< pixels of distance kept around each glyph
+  /// Bake pixels each glyph's quad leaves out of the distance kept around it: the outline fades
+  /// out 3 pixels beyond the edge and its smoothing up to 2 more on the smallest labels, so the
+  /// outermost 2 of the 8 draw nothing and would only cost the rasteriser their pixels (a sixth
+  /// of a glyph's).
+  static constexpr int kQuadInset = 2;
 
   /// One glyph quad of laid-out text, in label units (y up, the label's anchor at 0, 0) with its
   /// atlas coordinates (0..1, v down).

@@ -1,5 +1,6 @@
 #include "platform/render/MeshData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -106,41 +107,55 @@ std::vector<Ring> Hemisphere(float centreY, float radius, bool top, int steps) {
   return rings;
 }
 
-MeshData Sphere() {
+MeshData Sphere(int segments) {
+  // A third as many steps from pole to equator as there are segments around: the quads stay
+  // about square.
   MeshData m;
-  std::vector<Ring> rings = Hemisphere(0, 0.5f, false, 8);
-  std::vector<Ring> top = Hemisphere(0, 0.5f, true, 8);
+  const int steps = std::max(segments / 3, 2);
+  std::vector<Ring> rings = Hemisphere(0, 0.5f, false, steps);
+  std::vector<Ring> top = Hemisphere(0, 0.5f, true, steps);
   rings.insert(rings.end(), top.begin() + 1, top.end());
-  Lathe(m, rings, 24);
+  Lathe(m, rings, segments);
   return m;
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(int segments) {
   MeshData m;
-  Lathe(m, {{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}}, 24);
-  Cap(m, 1, 1, 0.5f, 24);
-  Cap(m, -1, -1, 0.5f, 24);
+  Lathe(m, {{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}}, segments);
+  Cap(m, 1, 1, 0.5f, segments);
+  Cap(m, -1, -1, 0.5f, segments);
   return m;
 }
 
-MeshData Capsule() {
+MeshData Capsule(int segments) {
   MeshData m;
-  std::vector<Ring> rings = Hemisphere(-0.5f, 0.5f, false, 6);
-  std::vector<Ring> top = Hemisphere(0.5f, 0.5f, true, 6);
+  const int steps = std::max(segments / 4, 2);
+  std::vector<Ring> rings = Hemisphere(-0.5f, 0.5f, false, steps);
+  std::vector<Ring> top = Hemisphere(0.5f, 0.5f, true, steps);
   rings.insert(rings.end(), top.begin(), top.end());
-  Lathe(m, rings, 24);
+  Lathe(m, rings, segments);
   return m;
 }
 
 }  // namespace
 
-MeshData BuildMesh(std::string_view name) {
+MeshData BuildMesh(std::string_view name, int segments) {
+  if (segments <= 0) segments = kRoundSegments[0];
   if (name == "box") return Box();
-  if (name == "sphere") return Sphere();
-  if (name == "cylinder") return Cylinder();
-  if (name == "capsule") return Capsule();
+  if (name == "sphere") return Sphere(segments);
+  if (name == "cylinder") return Cylinder(segments);
+  if (name == "capsule") return Capsule(segments);
   if (name == "plane") return Plane();
   return {};
+}
+
+int RoundDetail(float radiusPixels) {
+  // A ring of n segments inscribed in a circle of radius r strays inward by r (1 - cos(pi / n)) at
+  // the middle of each chord: under half a pixel, the outline is the circle's to the pixel.
+  for (int d = kRoundDetails - 1; d > 0; --d) {
+    if (radiusPixels * (1.0f - std::cos(kPi / float(kRoundSegments[d]))) <= 0.5f) return d;
+  }
+  return 0;
 }
 
 }  // namespace bd

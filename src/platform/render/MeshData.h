@@ -20,7 +20,18 @@ struct MeshData {
 
 /// The built-in shapes, centred on the origin: "box" (1 x 1 x 1), "sphere" (1 across),
 /// "cylinder" and "capsule" (1 across, 2 tall along y) and "plane" (1 x 1 in x-z, facing +y).
-/// Empty for any other name.
-MeshData BuildMesh(std::string_view name);
+/// Empty for any other name. The round ones have `segments` around y (0: the full 24, what
+/// culling, outlines and every near object use); boxes and planes ignore it.
+MeshData BuildMesh(std::string_view name, int segments = 0);
+
+/// The levels of detail of the round meshes, segments around, finest first: a small ball or a
+/// far tree crown is drawn with fewer triangles (each costs the rasteriser its setup and at
+/// least a block of pixels however few it covers).
+inline constexpr int kRoundSegments[] = {24, 16, 12, 8};
+inline constexpr int kRoundDetails = 4;
+
+/// The coarsest level (index into kRoundSegments) at which a round mesh `radiusPixels` in
+/// radius on the screen keeps its outline within half a pixel of the finest's circle.
+int RoundDetail(float radiusPixels);
 
 }  // namespace bd

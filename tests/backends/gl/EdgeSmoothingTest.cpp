@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/render/Renderer.h"
 #include "support/SceneTestContext.h"
 
 namespace bd {
@@ -96,6 +97,46 @@ TEST(EdgeSmoothingTest, OnlyTheOutlineBlendsAndOnlyWhenSmoothed) {
       EXPECT_LT(n.between, 1500) << c.what;
     } else {
       EXPECT_EQ(n.between, 0) << c.what;
+    }
+  }
+}
+
+// Whatever an earlier frame drew must never hide what this one draws behind where it stood,
+// however edges are smoothed (each way keeps depth and colour of its own between frames).
+TEST(EdgeSmoothingTest, WhatEarlierFramesDrewNeverHidesThisFrame) {
+  const char* scene = R"(
+objects:
+  - name: Eye
+    tag: MainCamera
+    components:
+      - Camera: {fieldOfView: 60, backgroundColor: [57, 171, 255, 255]}
+  - {name: Near, position: [0, 0, 4], components: [{Renderer: {color: [255, 255, 255, 255]}}]}
+  - {name: Far, position: [0, 0, 12], scale: [8, 8, 1], components: [{Renderer: {color: [230, 60, 20, 255]}}]}
+)";
+  const struct {
+    const char* what;
+    const char* msaa;
+    const char* edgeAa;
+  } cases[] = {{"nothing smooths", "0", "0"}, {"four samples", "4", nullptr}, {"the outline fringe", "0", "1"}};
+  for (const auto& c : cases) {
+    const ScopedEnv msaa("BURROWDASH_MSAA", c.msaa), edge("BURROWDASH_EDGE_AA", c.edgeAa);
+    bdtest::SceneTestContext s(scene, bdtest::EngineOnly({.offscreenGl = true, .screenWidth = 180, .screenHeight = 320}));
+    ASSERT_TRUE(s.ok()) << c.what;
+    bd::Renderer& nearBox = s.Object("Near").Get<bd::Renderer>();
+    // Three frames of each, so both of two frames that take turns are seen after each change.
+    for (int round = 0; round < 2; ++round) {
+      for (bool shown : {true, false}) {
+        nearBox.SetEnabled(shown);
+        for (int frame = 0; frame < 3; ++frame) {
+          const uint8_t* p = s.Capture().At(90, 160);
+          const std::string seen = std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+          if (shown) {
+            EXPECT_TRUE(p[0] == p[1] && p[1] == p[2] && p[0] > 150) << c.what << ", the near box: " << seen;
+          } else {
+            EXPECT_TRUE(p[0] > 120 && p[1] < 60 && p[2] < 30) << c.what << ", the far one: " << seen;
+          }
+        }
+      }
     }
   }
 }

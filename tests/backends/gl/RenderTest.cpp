@@ -302,5 +302,28 @@ TEST(RenderTest, CanvasPanelsButtonsAndTheSliderFill) {
   EXPECT_EQ(Show(at(0, -600)), "0 255 255") << "pressed";
 }
 
+// Solid shapes, see-through ones and labels are drawn by different means, yet each still lies
+// over what came before it on the canvas, and a see-through one still shows what is under it.
+TEST(RenderTest, CanvasShapesAndLabelsKeepTheirOrderWhateverDrawsThem) {
+  bdtest::SceneTestContext s(Scene(R"(
+  - name: Canvas
+    children:
+      - {name: Back, components: [{Image: {size: [900, 1500], color: [255, 0, 0, 255]}}]}
+      - {name: Word, components: [{Label: {text: "I", size: 900, faceColor: [255, 255, 255, 255], outlineColor: [0, 0, 0, 255]}}]}
+      - {name: Veil, position: [300, -500, 0], components: [{Image: {size: [240, 240], color: [0, 0, 255, 128]}}]}
+      - {name: Over, position: [0, 150, 0], components: [{Image: {size: [120, 120], color: [0, 255, 0, 255]}}]}
+      - {name: Under, position: [0, -150, 0], components: [{Image: {size: [120, 120], color: [255, 255, 0, 200]}}]}
+)"),
+                           Offscreen());
+  ASSERT_TRUE(s.ok());
+  const Pixels px = s.Capture();
+  auto at = [&](float cx, float cy) { return At(px, int(kW / 2 + cx / 6), int(kH / 2 - cy / 6)); };
+  EXPECT_EQ(Show(at(-300, 300)), "255 0 0") << "the solid panel";
+  EXPECT_TRUE(Near(at(0, 0), {255, 255, 255}, 10)) << "the label over the panel: " << Show(at(0, 0));
+  EXPECT_TRUE(Near(at(300, -500), {127, 0, 128}, 2)) << "the veil over the panel: " << Show(at(300, -500));
+  EXPECT_EQ(Show(at(0, 150)), "0 255 0") << "a solid shape over the label";
+  EXPECT_TRUE(Near(at(0, -150), {255, 255, 55}, 2)) << "a see-through one over the label: " << Show(at(0, -150));
+}
+
 }  // namespace
 }  // namespace bd
