@@ -128,7 +128,8 @@ objects:
       for (bool shown : {true, false}) {
         nearBox.SetEnabled(shown);
         for (int frame = 0; frame < 3; ++frame) {
-          const uint8_t* p = s.Capture().At(90, 160);
+          const bd::Pixels picture = s.Capture();
+          const uint8_t* p = picture.At(90, 160);
           const std::string seen = std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
           if (shown) {
             EXPECT_TRUE(p[0] == p[1] && p[1] == p[2] && p[0] > 150) << c.what << ", the near box: " << seen;
