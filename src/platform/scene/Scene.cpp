@@ -103,13 +103,15 @@ void Scene::LogError(const Component& c, std::string_view what, const char* mess
 SceneObject& Scene::NewObject(SceneObject* parent, std::string name) {
   objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this)));
   SceneObject& o = *objects_.back();
-  owner_[&o] = std::prev(objects_.end());
+  o.ownerEntry_ = std::prev(objects_.end());
   o.name_ = std::move(name);
   Name(o);
   o.parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(&o);
-  auto& list = tags_[o.tag_];
-  o.tagEntry_ = list.insert(list.end(), &o);
+  // Every object is made with the default tag: its list is found once, not once an object.
+  if (!untagged_) untagged_ = &tags_[o.tag_];
+  o.tagList_ = untagged_;
+  o.tagEntry_ = untagged_->insert(untagged_->end(), &o);
   return o;
 }
 
@@ -146,6 +148,8 @@ SceneObject& Scene::Build(const ObjectDesc& d, SceneObject* parent,
   o.localRotation_ = Quat::FromEuler(d.rotation);
   o.localScale_ = d.scale;
   if (d.tag != o.tag_) SetTag(o, d.tag);
+  o.components_.reserve(d.components.size());
+  o.children_.reserve(d.children.size());
   for (const ComponentDesc& cd : d.components) {
     Component& c = o.AttachComponent(*cd.cls);
     c.enabled_ = cd.enabled;
@@ -235,10 +239,10 @@ TemplateRef Scene::FindTemplate(std::string_view name) const {
 
 void Scene::SetTag(SceneObject& o, std::string_view tag) {
   if (o.tag_ == tag) return;
-  tags_[o.tag_].erase(o.tagEntry_);
+  o.tagList_->erase(o.tagEntry_);
   o.tag_ = std::string(tag);
-  auto& list = tags_[o.tag_];
-  o.tagEntry_ = list.insert(list.end(), &o);
+  o.tagList_ = &tags_[o.tag_];
+  o.tagEntry_ = o.tagList_->insert(o.tagList_->end(), &o);
 }
 
 void Scene::UpdateLiveness(Component& c) {
@@ -423,13 +427,10 @@ void Scene::DestroyNow(SceneObject& object) {
 }
 
 void Scene::Unlink(SceneObject& o) {
-  tags_[o.tag_].erase(o.tagEntry_);
+  o.tagList_->erase(o.tagEntry_);
   Unname(o);
   tickersDirty_ = true;
-  auto it = owner_.find(&o);
-  auto listIt = it->second;
-  owner_.erase(it);
-  objects_.erase(listIt);
+  objects_.erase(o.ownerEntry_);
 }
 
 }  // namespace bd

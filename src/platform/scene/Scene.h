@@ -108,9 +108,9 @@ class Scene {
   std::shared_ptr<const SceneDesc> desc_;
   SceneSettings settings_;
   std::list<std::unique_ptr<SceneObject>> objects_;
-  std::unordered_map<const SceneObject*, std::list<std::unique_ptr<SceneObject>>::iterator> owner_;
   std::vector<SceneObject*> roots_;
   std::unordered_map<std::string, std::list<SceneObject*>> tags_;
+  std::list<SceneObject*>* untagged_ = nullptr;  ///< tags_'s list of the default tag, once made
   struct NameHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

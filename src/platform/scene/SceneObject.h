@@ -137,7 +137,9 @@ class SceneObject {
   size_t nameSlot_ = 0;      ///< where the object sits in its scene's list of objects so named
   uint64_t buildBatch_ = 0;  ///< the batch of the scene's copies (load, template) that made it
   std::string tag_ = "Untagged";
+  std::list<SceneObject*>* tagList_ = nullptr;  ///< the scene's list of the objects with tag_
   std::list<SceneObject*>::iterator tagEntry_;
+  std::list<std::unique_ptr<SceneObject>>::iterator ownerEntry_;  ///< where the scene holds it
   int layer_ = 0;
   bool activeSelf_ = true;
   bool destroyPending_ = false;
