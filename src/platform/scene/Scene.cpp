@@ -79,7 +79,9 @@ void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 }  // namespace
 
 Scene::Scene(Engine& engine, std::shared_ptr<const SceneDesc> desc)
-    : engine_(&engine), desc_(std::move(desc)), settings_(desc_->settings) {}
+    : engine_(&engine), desc_(std::move(desc)), settings_(desc_->settings) {
+  byName_.reserve(1024);  // a level's distinct names, so the index is not rehashed as it grows
+}
 
 Scene::~Scene() {
   unloading_ = true;
