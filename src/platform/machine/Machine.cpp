@@ -45,7 +45,7 @@ void Machine::Created() {
     for (const ActionDef& ad : d.states[s].actions) {
       std::unique_ptr<MachineAction> a = ad.cls->create();
       a->machine_ = this;
-      a->where_ = ad.loc.Format();
+      a->where_ = &ad.loc;
       Call(*a, "Reset", [&] { a->Reset(); });
       for (const ParamDesc& p : ad.params) p.param->set(*a, p, resolve);
       actions_[s].push_back(std::move(a));
@@ -97,10 +97,12 @@ void Machine::Call(MachineAction& a, const char* hook, F&& f) {
   --depth_;
 }
 
+std::string MachineAction::where() const { return where_ ? where_->Format() : std::string(); }
+
 void MachineAction::LogNameProblemOnce(std::string_view message) {
   if (toldNameProblem_) return;
   toldNameProblem_ = true;
-  machine().LogActionError(*this, std::string(message) + " (" + where_ + ")");
+  machine().LogActionError(*this, std::string(message) + " (" + where() + ")");
 }
 
 void Machine::LogActionError(const MachineAction& action, std::string_view message) const {

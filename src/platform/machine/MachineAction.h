@@ -9,6 +9,8 @@
 
 namespace bd {
 
+struct SourceLoc;
+
 class Machine;
 struct ActionClass;
 
@@ -93,8 +95,9 @@ class MachineAction {
   bool finished() const { return finished_; }
 
   Machine& machine() const { return *machine_; }
-  /// Where the scene file gives this action ("level.yaml:12:9"), for messages.
-  const std::string& where() const { return where_; }
+  /// Where the scene file gives this action ("level.yaml:12:9"), for messages: written out only
+  /// when a message needs it, not for every action of every machine a level makes.
+  std::string where() const;
 
   /// For a name the loader could not check (its target is only known in play): logs `message`
   /// with the action's place in the scene, the first time only, so a frame-by-frame action does
@@ -104,7 +107,7 @@ class MachineAction {
  private:
   friend class Machine;
   Machine* machine_ = nullptr;
-  std::string where_;
+  const SourceLoc* where_ = nullptr;  ///< in the machine's definition, which outlives the machine
   bool toldNameProblem_ = false;
   bool finished_ = false;
 };

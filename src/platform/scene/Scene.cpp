@@ -30,15 +30,45 @@ bool EndsAt(std::string_view path, std::string_view last, const SceneObject& o) 
       [](const SceneObject& x) { return x.parent(); });
 }
 
-/// The first object of `level` and its subtrees, in scene order, at the end of `path`.
-SceneObject* FirstAt(const std::vector<SceneObject*>& level, std::string_view path, std::string_view last,
-                     bool includeInactive) {
+/// The first object of `level` and its subtrees, in scene order, at the end of `path`: the walk
+/// for a path that many objects match.
+SceneObject* WalkFirstAt(const std::vector<SceneObject*>& level, std::string_view path, std::string_view last,
+                         bool includeInactive) {
   for (SceneObject* o : level) {
     if (!includeInactive && !o->activeSelf()) continue;  // its subtree holds no active object
     if (EndsAt(path, last, *o)) return o;
-    if (SceneObject* f = FirstAt(o->children(), path, last, includeInactive)) return f;
+    if (SceneObject* f = WalkFirstAt(o->children(), path, last, includeInactive)) return f;
   }
   return nullptr;
+}
+
+int Depth(const SceneObject* o) {
+  int d = 0;
+  for (; o->parent(); o = o->parent()) ++d;
+  return d;
+}
+
+/// Whether `a` comes before `b` (another object of the same scene) in scene order: parents before
+/// their children, siblings in their order, every subtree whole.
+bool SceneOrderBefore(const SceneObject* a, const SceneObject* b, const std::vector<SceneObject*>& roots) {
+  int da = Depth(a), db = Depth(b);
+  for (; da > db; --da) {
+    a = a->parent();
+    if (a == b) return false;  // b holds a
+  }
+  for (; db > da; --db) {
+    b = b->parent();
+    if (b == a) return true;  // a holds b
+  }
+  while (a->parent() != b->parent()) {
+    a = a->parent();
+    b = b->parent();
+  }
+  for (const SceneObject* s : a->parent() ? a->parent()->children() : roots) {
+    if (s == a) return true;
+    if (s == b) return false;
+  }
+  return false;
 }
 
 void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
@@ -49,7 +79,9 @@ void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 }  // namespace
 
 Scene::Scene(Engine& engine, std::shared_ptr<const SceneDesc> desc)
-    : engine_(&engine), desc_(std::move(desc)), settings_(desc_->settings) {}
+    : engine_(&engine), desc_(std::move(desc)), settings_(desc_->settings) {
+  byName_.reserve(1024);  // a level's distinct names, so the index is not rehashed as it grows
+}
 
 Scene::~Scene() {
   unloading_ = true;
@@ -70,14 +102,18 @@ void Scene::LogError(const Component& c, std::string_view what, const char* mess
 
 // Making ------------------------------------------------------------------------------------------
 
-SceneObject& Scene::NewObject(SceneObject* parent) {
+SceneObject& Scene::NewObject(SceneObject* parent, std::string name) {
   objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this)));
   SceneObject& o = *objects_.back();
-  owner_[&o] = std::prev(objects_.end());
+  o.ownerEntry_ = std::prev(objects_.end());
+  o.name_ = std::move(name);
+  Name(o);
   o.parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(&o);
-  auto& list = tags_[o.tag_];
-  o.tagEntry_ = list.insert(list.end(), &o);
+  // Every object is made with the default tag: its list is found once, not once an object.
+  if (!untagged_) untagged_ = &tags_[o.tag_];
+  o.tagList_ = untagged_;
+  o.tagEntry_ = untagged_->insert(untagged_->end(), &o);
   return o;
 }
 
@@ -87,22 +123,35 @@ void Scene::ComponentAdded(Component& c) {
   if (c.Class().hasFrame) InsertSorted(frameTickers_, Entry{ObjectRef(c.object_), &c});
 }
 
-SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
-  SceneObject& o = NewObject(parent);
-  o.name_ = std::move(name);
-  return o;
+void Scene::Name(SceneObject& o) {
+  auto it = byName_.find(std::string_view(o.name_));
+  if (it == byName_.end()) it = byName_.emplace(o.name_, std::vector<SceneObject*>()).first;
+  o.nameSlot_ = it->second.size();
+  it->second.push_back(&o);
 }
+
+void Scene::Unname(SceneObject& o) {
+  std::vector<SceneObject*>& list = byName_.find(std::string_view(o.name_))->second;
+  SceneObject* moved = list.back();
+  list[o.nameSlot_] = moved;
+  moved->nameSlot_ = o.nameSlot_;
+  list.pop_back();
+}
+
+SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) { return NewObject(parent, std::move(name)); }
 
 SceneObject& Scene::Build(const ObjectDesc& d, SceneObject* parent,
                           std::vector<std::pair<const ObjectDesc*, SceneObject*>>& built) {
-  SceneObject& o = NewObject(parent);
-  o.name_ = d.name;
+  SceneObject& o = NewObject(parent, d.name);
+  o.buildBatch_ = lastBatch_;
   o.layer_ = d.layer;
   o.activeSelf_ = d.active;
   o.localPosition_ = d.position;
   o.localRotation_ = Quat::FromEuler(d.rotation);
   o.localScale_ = d.scale;
   if (d.tag != o.tag_) SetTag(o, d.tag);
+  o.components_.reserve(d.components.size());
+  o.children_.reserve(d.children.size());
   for (const ComponentDesc& cd : d.components) {
     Component& c = o.AttachComponent(*cd.cls);
     c.enabled_ = cd.enabled;
@@ -116,11 +165,10 @@ void Scene::ApplyFields(const std::vector<std::pair<const ObjectDesc*, SceneObje
   // References look inside the new tree first, so a template's references to its own parts
   // point to the copy's parts; anything else is looked up in the scene.
   auto resolve = [&](const ObjectPath& p) -> ObjectRef {
+    if (p.empty()) return ObjectRef();
     const std::string_view last = ObjectPath::LastName(p.text());
-    for (const auto& [desc, obj] : built) {
-      if (EndsAt(p.text(), last, *obj)) return ObjectRef(obj);
-    }
-    return ObjectRef(FindPath(p, true));
+    if (SceneObject* o = FirstAt(p.text(), last, true, &built, lastBatch_)) return ObjectRef(o);
+    return ObjectRef(FirstAt(p.text(), last, true, nullptr, 0));
   };
   for (const auto& [desc, obj] : built) {
     for (size_t i = 0; i < desc->components.size(); ++i) {
@@ -156,6 +204,7 @@ void Scene::Awaken(const std::vector<SceneObject*>& objects) {
 }
 
 void Scene::Load() {
+  ++lastBatch_;
   std::vector<std::pair<const ObjectDesc*, SceneObject*>> built;
   for (const ObjectDesc& d : desc_->objects) Build(d, nullptr, built);
   ApplyFields(built);
@@ -171,6 +220,7 @@ SceneObject& Scene::Instantiate(const TemplateRef& t, SceneObject* parent) {
 }
 
 SceneObject& Scene::Instantiate(const ObjectDesc& desc, SceneObject* parent) {
+  ++lastBatch_;
   std::vector<std::pair<const ObjectDesc*, SceneObject*>> built;
   SceneObject& root = Build(desc, parent, built);
   ApplyFields(built);
@@ -191,10 +241,10 @@ TemplateRef Scene::FindTemplate(std::string_view name) const {
 
 void Scene::SetTag(SceneObject& o, std::string_view tag) {
   if (o.tag_ == tag) return;
-  tags_[o.tag_].erase(o.tagEntry_);
+  o.tagList_->erase(o.tagEntry_);
   o.tag_ = std::string(tag);
-  auto& list = tags_[o.tag_];
-  o.tagEntry_ = list.insert(list.end(), &o);
+  o.tagList_ = &tags_[o.tag_];
+  o.tagEntry_ = o.tagList_->insert(o.tagList_->end(), &o);
 }
 
 void Scene::UpdateLiveness(Component& c) {
@@ -250,11 +300,39 @@ SceneObject* Scene::FindWithTag(std::string_view tag) const {
 }
 
 SceneObject* Scene::FindPath(const ObjectPath& path, bool includeInactive) const {
-  return path.empty() ? nullptr : FirstAt(roots_, path.text(), ObjectPath::LastName(path.text()), includeInactive);
+  return path.empty() ? nullptr
+                      : FirstAt(path.text(), ObjectPath::LastName(path.text()), includeInactive, nullptr, 0);
 }
 
 SceneObject* Scene::FindPath(std::string_view path, bool includeInactive) const {
-  return ObjectPath::Problem(path) ? nullptr : FirstAt(roots_, path, ObjectPath::LastName(path), includeInactive);
+  return ObjectPath::Problem(path) ? nullptr : FirstAt(path, ObjectPath::LastName(path), includeInactive, nullptr, 0);
+}
+
+SceneObject* Scene::FirstAt(std::string_view path, std::string_view last, bool includeInactive, const Built* built,
+                            uint64_t batch) const {
+  auto it = byName_.find(last);
+  if (it == byName_.end()) return nullptr;
+  // Ordering a handful of matches costs a few steps up their parents; past that (a path that
+  // many objects answer to) the walk in scene order stops at the first one and is cheaper.
+  constexpr int kMostMatches = 16;
+  SceneObject* first = nullptr;
+  int matches = 0;
+  for (SceneObject* o : it->second) {
+    if (built && o->buildBatch_ != batch) continue;
+    if (!EndsAt(path, last, *o)) continue;
+    if (!includeInactive && !o->ActiveInHierarchy()) continue;
+    if (++matches > kMostMatches) {
+      if (!built) return WalkFirstAt(roots_, path, last, includeInactive);
+      for (const auto& entry : *built) {  // the copies in the order they were made: scene order
+        if (EndsAt(path, last, *entry.second) && (includeInactive || entry.second->ActiveInHierarchy())) {
+          return entry.second;
+        }
+      }
+      return nullptr;
+    }
+    if (!first || SceneOrderBefore(o, first, roots_)) first = o;
+  }
+  return first;
 }
 
 // Ticking -----------------------------------------------------------------------------------------
@@ -351,12 +429,10 @@ void Scene::DestroyNow(SceneObject& object) {
 }
 
 void Scene::Unlink(SceneObject& o) {
-  tags_[o.tag_].erase(o.tagEntry_);
+  o.tagList_->erase(o.tagEntry_);
+  Unname(o);
   tickersDirty_ = true;
-  auto it = owner_.find(&o);
-  auto listIt = it->second;
-  owner_.erase(it);
-  objects_.erase(listIt);
+  objects_.erase(o.ownerEntry_);
 }
 
 }  // namespace bd

@@ -80,7 +80,17 @@ class Scene {
   friend class SceneObject;
   friend class Component;
 
-  SceneObject& NewObject(SceneObject* parent);
+  SceneObject& NewObject(SceneObject* parent, std::string name);
+  /// Enters `o` under its name in the index of names, or takes it out (before it is renamed or
+  /// freed).
+  void Name(SceneObject& o);
+  void Unname(SceneObject& o);
+  using Built = std::vector<std::pair<const ObjectDesc*, SceneObject*>>;
+  /// The first object in scene order at the end of `path` (known to be a path, its last name
+  /// `last`); only among the objects just copied in `built` when it is given, as the batch
+  /// `batch`.
+  SceneObject* FirstAt(std::string_view path, std::string_view last, bool includeInactive, const Built* built,
+                       uint64_t batch) const;
   SceneObject& Build(const ObjectDesc& d, SceneObject* parent,
                      std::vector<std::pair<const ObjectDesc*, SceneObject*>>& built);
   void ApplyFields(const std::vector<std::pair<const ObjectDesc*, SceneObject*>>& built);
@@ -98,9 +108,18 @@ class Scene {
   std::shared_ptr<const SceneDesc> desc_;
   SceneSettings settings_;
   std::list<std::unique_ptr<SceneObject>> objects_;
-  std::unordered_map<const SceneObject*, std::list<std::unique_ptr<SceneObject>>::iterator> owner_;
   std::vector<SceneObject*> roots_;
   std::unordered_map<std::string, std::list<SceneObject*>> tags_;
+  std::list<SceneObject*>* untagged_ = nullptr;  ///< tags_'s list of the default tag, once made
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  /// Every object by its own name, in no particular order (SceneObject::nameSlot_ is its place):
+  /// a path is looked up among the few objects that bear its last name, not by a walk of the
+  /// whole scene for every reference of every copy.
+  std::unordered_map<std::string, std::vector<SceneObject*>, NameHash, std::equal_to<>> byName_;
+  uint64_t lastBatch_ = 0;  ///< the last batch of copies made (Load, Instantiate)
   /// A component in a list that outlives it: the handle tells whether its object still exists,
   /// so destruction never has to search the lists (they are compacted once per frame).
   struct Entry {

@@ -36,6 +36,13 @@ std::string SceneObject::Path() const {
 
 void SceneObject::SetTag(std::string_view tag) { scene_->SetTag(*this, tag); }
 
+void SceneObject::SetName(std::string name) {
+  if (name == name_) return;
+  scene_->Unname(*this);
+  name_ = std::move(name);
+  scene_->Name(*this);
+}
+
 bool SceneObject::ActiveInHierarchy() const {
   for (const SceneObject* o = this; o; o = o->parent_) {
     if (!o->activeSelf_) return false;

@@ -31,7 +31,7 @@ class SceneObject {
   Scene& scene() const { return *scene_; }
 
   const std::string& name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name);
   /// Names from the root down: "Runner/BOX".
   std::string Path() const;
 
@@ -134,8 +134,12 @@ class SceneObject {
   Scene* scene_;
   ObjectTable::Id id_{};
   std::string name_;
+  size_t nameSlot_ = 0;      ///< where the object sits in its scene's list of objects so named
+  uint64_t buildBatch_ = 0;  ///< the batch of the scene's copies (load, template) that made it
   std::string tag_ = "Untagged";
+  std::list<SceneObject*>* tagList_ = nullptr;  ///< the scene's list of the objects with tag_
   std::list<SceneObject*>::iterator tagEntry_;
+  std::list<std::unique_ptr<SceneObject>>::iterator ownerEntry_;  ///< where the scene holds it
   int layer_ = 0;
   bool activeSelf_ = true;
   bool destroyPending_ = false;

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/SceneTestContext.h"
 #include "platform/scene/Recorder.h"
 
@@ -60,6 +62,89 @@ objects:
   EXPECT_EQ(scene.FindPath("Nobody/BOX", true), nullptr);
   EXPECT_EQ(scene.FindPath("Runner/BOX/", true), nullptr) << "not a path";
   EXPECT_EQ(scene.FindPath("Runner//BOX", true), nullptr) << "not a path";
+}
+
+// The first object in scene order whose names from the root down end with `path`, found the
+// slow, obvious way: the whole tree walked and every object's full path compared.
+SceneObject* WalkedFind(const std::vector<SceneObject*>& level, const std::string& path, bool includeInactive) {
+  for (SceneObject* o : level) {
+    if (!includeInactive && !o->activeSelf()) continue;
+    const std::string full = o->Path();
+    if (full == path || (full.size() > path.size() && full.ends_with("/" + path))) return o;
+    if (SceneObject* f = WalkedFind(o->children(), path, includeInactive)) return f;
+  }
+  return nullptr;
+}
+
+TEST_F(SceneGraphTest, PathSearchFindsWhatAWalkOfTheSceneFindsAfterEveryKindOfChange) {
+  // Few names, so most paths match many objects (past twenty for a single name), in every
+  // nesting; the tree is then changed in every way that moves an object in scene order or
+  // changes what a path names.
+  Scene& scene = fx.Load(R"(
+templates:
+  Row: {name: A, children: [{name: B, children: [{name: A}]}, {name: C}]}
+objects:
+  - {name: A}
+)");
+  std::mt19937 rng(5);
+  auto pick = [&](size_t n) { return size_t(rng() % n); };
+  const std::vector<std::string> names = {"A", "B", "C"};
+  auto any = [&]() -> SceneObject* {
+    std::vector<SceneObject*> all;
+    for (SceneObject* r : scene.roots()) {
+      std::vector<SceneObject*> stack = {r};
+      while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        all.push_back(o);
+        for (SceneObject* c : o->children()) stack.push_back(c);
+      }
+    }
+    return all.empty() ? nullptr : all[pick(all.size())];
+  };
+  const std::vector<std::string> paths = {"A", "B", "C", "A/B", "B/A", "A/C", "A/B/A", "C/A", "A/A", "D"};
+  for (int step = 0; step < 400; ++step) {
+    SceneObject* o = any();
+    switch (pick(o ? 7 : 1)) {
+      case 0: scene.CreateObject(names[pick(3)], pick(3) ? any() : nullptr); break;
+      case 1: scene.Instantiate(scene.FindTemplate("Row"), pick(2) ? any() : nullptr); break;
+      case 2: o->SetName(names[pick(3)]); break;
+      case 3: o->SetParent(pick(4) ? any() : nullptr); break;
+      case 4: o->SetActive(!o->activeSelf()); break;
+      case 5:
+        if (scene.objectCount() > 30) {
+          scene.Destroy(*o);
+          scene.EndOfFrame(0);
+        }
+        break;
+      default: scene.CreateObject(names[pick(3)], o); break;
+    }
+    for (const std::string& path : paths) {
+      for (bool inactive : {true, false}) {
+        ASSERT_EQ(scene.FindPath(path, inactive), WalkedFind(scene.roots(), path, inactive))
+            << "step " << step << ", " << path << (inactive ? " (inactive too)" : "");
+      }
+    }
+  }
+  EXPECT_GT(scene.objectCount(), 60u);
+}
+
+TEST_F(SceneGraphTest, ACopysReferencesFindItsOwnPartsBeforeEarlierObjectsOfTheSameName) {
+  Scene& scene = fx.Load(R"(
+templates:
+  Row:
+    components: [Recorder: {target: Cube}]
+    children: [{name: Cube}, {name: Cube}]
+objects:
+  - {name: Cube}
+  - {name: Other, components: [Recorder: {target: Cube}]}
+)");
+  EXPECT_EQ(fx.Object("Other").Get<Recorder>().target.Get(), scene.roots()[0]);
+  SceneObject& copy = scene.Instantiate(scene.FindTemplate("Row"), &fx.Object("Other"));
+  EXPECT_EQ(copy.Get<Recorder>().target.Get(), copy.children()[0]) << "the copy's first Cube";
+  fx.Object("Other").SetParent(nullptr);
+  copy.children()[0]->SetName("Crate");
+  EXPECT_EQ(scene.FindPath("Row/Cube", true), copy.children()[1]);
 }
 
 TEST_F(SceneGraphTest, TemplateCopiesPointToTheirOwnPartsAndToSceneObjects) {
