@@ -23,6 +23,14 @@ target_link_options(burrowdash PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  # The page is downloaded before it plays: the small allocator (the game allocates little once a
+  # level is built), and no bookkeeping of GL errors that the game never asks for.
+  -sMALLOC=emmalloc -sGL_TRACK_ERRORS=0
+  # The game draws with WebGL 2's core alone: turning on every extension the browser offers, as
+  # emscripten does by default, took a third of opening the display.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+  # Which functions the program is made of, by size (build-web/game/burrowdash.js.symbols).
+  --emit-symbol-map
   -sEXPORTED_FUNCTIONS=_main,_bd_web_query,_bd_web_outbox_batches,_bd_web_outbox_remove
   -sEXPORTED_RUNTIME_METHODS=ccall,FS
   # SDL's browser audio calls these from its inline JS (the list is in a file: CMake and the

@@ -96,10 +96,16 @@ build_cmake_dep libyaml -Oz "$(ls -d "$src_dir"/libyaml-*/ | head -1)" -DBUILD_T
 # One page, one connection per file: exclusive locking lets the write-ahead log keep its index in
 # memory (a page has no shared memory between processes to offer). What the game's stores never
 # ask of SQLite stays out of the download (deprecated and UTF-16 interfaces, JSON functions,
-# shared cache, progress callbacks, columns' declared types).
+# shared cache, progress callbacks, columns' declared types, date and time functions, the
+# authoriser and tracing hooks, memory-mapped reads, the query planner's rarer rewrites (a store's
+# few rows never need them), SQLite's own test hooks).
 sqlite_flags="$(dep_flags -Oz) -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_LOCKING_MODE=1
   -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_JSON
-  -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_DECLTYPE"
+  -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_DECLTYPE
+  -DSQLITE_OMIT_DATETIME_FUNCS -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_TRACE -DSQLITE_MAX_MMAP_SIZE=0
+  -DSQLITE_OMIT_AUTOMATIC_INDEX -DSQLITE_OMIT_LIKE_OPTIMIZATION -DSQLITE_OMIT_OR_OPTIMIZATION
+  -DSQLITE_OMIT_BETWEEN_OPTIMIZATION -DSQLITE_OMIT_XFER_OPT -DSQLITE_UNTESTABLE
+  -DSQLITE_OMIT_COMPILEOPTION_DIAGS"
 if ! dep_done sqlite "$sqlite_flags"; then
   step "building sqlite for WebAssembly ($sqlite_flags)"
   sq_src="$(ls -d "$src_dir"/sqlite3-*/ | head -1)"

@@ -95,16 +95,19 @@
   startDownload();
 
   // --- can this browser play it? -----------------------------------------------------------------
-  var probe = document.createElement('canvas');
+  // The probe is the game's own context, made on its canvas with the attributes the program asks
+  // for (no alpha, a depth buffer, no stencil, no multisampling: the game smooths its own edges):
+  // the program then finds it made, while it is still downloading, instead of making a second one.
   var gl = null;
-  try { gl = probe.getContext('webgl2'); } catch (e) { gl = null; }
+  try {
+    gl = document.getElementById('canvas').getContext('webgl2',
+      { alpha: false, depth: true, stencil: false, antialias: false });
+  } catch (e) { gl = null; }
   if (!gl) {
     fail('Burrowdash needs WebGL 2, which this browser does not offer. ' +
          'Try a current Chrome, Firefox or Safari, or turn on hardware acceleration.');
     return;
   }
-  var lose = gl.getExtension('WEBGL_lose_context');
-  if (lose) lose.loseContext();
 
   // No scrolling or zooming by touch, even where touch-action is not honoured.
   ['touchstart', 'touchmove', 'gesturestart', 'dblclick'].forEach(function (type) {

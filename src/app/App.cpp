@@ -40,6 +40,9 @@
 #ifdef __EMSCRIPTEN__
 #include "app/web/WebAnalytics.h"
 #include "app/web/WebPlay.h"
+#define BD_START_STEP(name) MarkStartStep(name)
+#else
+#define BD_START_STEP(name) ((void)0)
 #endif
 
 namespace bd {
@@ -179,15 +182,22 @@ int RunGame(const AppOptions& options) {
   // The scene is checked whole before anything touches the data directory.
   SceneRegistry& registry = game->registry;
   RegisterAllClasses(registry);
+  BD_START_STEP("classes");
   const std::string scenePath = options.scene.empty() ? DefaultScenePath() : options.scene;
-  // Through the compiled copy in the cache folder while the files are unchanged.
-  const SceneLoadResult& scene = game->scene =
-      LoadSceneCached(registry, scenePath, SceneCachePath(scenePath));
+  // Through the compiled copy in the cache folder while the files are unchanged. A page starts
+  // on a fresh memory file system every time, where a copy would be written and never read.
+#ifdef __EMSCRIPTEN__
+  const std::string sceneCache;
+#else
+  const std::string sceneCache = SceneCachePath(scenePath);
+#endif
+  const SceneLoadResult& scene = game->scene = LoadSceneCached(registry, scenePath, sceneCache);
   if (!scene.ok()) {
     for (const std::string& e : scene.errors) std::cerr << e << '\n';
     std::cerr << "burrowdash: the scene has " << scene.errors.size() << " problem(s); not starting\n";
     return 2;
   }
+  BD_START_STEP("scene");
 
   std::unique_ptr<Prefs>& prefs = game->prefs;
   std::unique_ptr<Analytics>& analytics = game->analytics;
@@ -220,6 +230,7 @@ int RunGame(const AppOptions& options) {
     prefs = std::make_unique<MemoryPrefs>();
     analytics = std::make_unique<MemoryAnalytics>();
   }
+  BD_START_STEP("stores");
 
   // A seeded run is a fresh install of that seed: the same levels get the same layouts (and a
   // recording keeps the seed among the progress it stores).
@@ -255,6 +266,7 @@ int RunGame(const AppOptions& options) {
       std::cerr << "burrowdash: no display (" << error << "); playing headless\n";
     }
   }
+  BD_START_STEP("display");
 
   game->engine = std::make_unique<Engine>(EngineServices{prefs.get(), analytics.get(), dataDir});
   Engine& engine = *game->engine;
@@ -265,6 +277,7 @@ int RunGame(const AppOptions& options) {
   AddGameSystems(engine, [&](TouchSink& input) {
     if (display) display->AddInputSystem(engine, input);
   });
+  BD_START_STEP("systems");
   // A window played live pulls its sound as it plays; scripted and headless runs hand over
   // exactly each frame's samples, so what is heard follows game time.
   // Headless, the output is opened only when asked for (--audio, or an output named by
@@ -275,7 +288,9 @@ int RunGame(const AppOptions& options) {
     const bool output = !options.headless || options.audio || AudioOutputNamed();
     engine.AddSystem(OpenAudio(prefs.get(), !live, output));
   }
+  BD_START_STEP("audio");
   if (display) display->AddRenderSystem(engine);
+  BD_START_STEP("render");
   // Declared after the engine, so that it writes the end state before the engine goes.
   struct FinishRecording {
     Engine& engine;
@@ -297,6 +312,7 @@ int RunGame(const AppOptions& options) {
     engine.AddSystem(std::move(recorder));
   }
   engine.LoadScene(scene.desc);
+  BD_START_STEP("level");
 
   AutoplayOptions bot{options.levels, options.skill, options.seed.value_or(std::random_device{}())};
   if (!options.screenshot.empty()) {

@@ -67,6 +67,13 @@ std::unique_ptr<AudioSystem> OpenAudio(Prefs* prefs, bool followGameTime, bool o
     return std::make_unique<AudioSystem>(std::move(bank), nullptr, nullptr, prefs);
   }
   auto audio = std::make_unique<AudioSystem>(bank, nullptr, OpenSdlHaptics(), prefs);
+#ifdef __EMSCRIPTEN__
+  // A page opens its output just after its first frame (src/app/web/WebPlay.cpp): making the
+  // browser's audio context would hold up the first picture, and a phone's browser lets nothing
+  // sound before the player's first touch anyway. The mixer keeps what plays until then.
+  (void)followGameTime;
+  return audio;
+#else
   std::string error;
   std::unique_ptr<AudioDevice> device = OpenSdlAudio(audio->mixer(), followGameTime, error);
   if (device) {
@@ -77,6 +84,7 @@ std::unique_ptr<AudioSystem> OpenAudio(Prefs* prefs, bool followGameTime, bool o
     Log::Write("audio: no output device (" + error + "); playing without sound");
   }
   return audio;
+#endif
 }
 
 bool AudioOutputNamed() {

@@ -132,6 +132,47 @@ test('under a phone browser\'s autoplay policy a tap starts the sound, and a pic
   }
 });
 
+test('the start makes one graphics context, as the program asks for it, and opens the sound after the first frame', async () => {
+  const { context, page } = await phone(p);
+  try {
+    // Every WebGL 2 context asked of any canvas, with its attributes and whether it was a new one.
+    await context.addInitScript(() => {
+      const made = new Set();
+      window.contextsAsked = [];
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, attrs) {
+        const gl = getContext.call(this, kind, attrs);
+        if (kind === 'webgl2') {
+          window.contextsAsked.push({ canvas: this.id, attrs: attrs || {}, fresh: !!gl && !made.has(gl) });
+          if (gl) made.add(gl);
+        }
+        return gl;
+      };
+    });
+    await open(page);
+    const asked = await page.evaluate(() => window.contextsAsked);
+    // The page's check for WebGL 2 makes the game's own context, while the program downloads; the
+    // program then finds it made, with the same attributes it would have asked for.
+    assert.equal(asked.length, 2, JSON.stringify(asked));
+    assert.deepEqual(asked.map((a) => [a.canvas, a.fresh]), [['canvas', true], ['canvas', false]]);
+    for (const key of ['alpha', 'depth', 'stencil', 'antialias']) {
+      assert.equal(Boolean(asked[0].attrs[key]), Boolean(asked[1].attrs[key]), `${key}: ${JSON.stringify(asked)}`);
+    }
+    const marks = await page.evaluate(() => window.burrowdash.marks);
+    await page.waitForFunction(() => 'sound' in window.burrowdash.marks, null, { timeout: 10000 });
+    const sound = await page.evaluate(() => window.burrowdash.marks.sound);
+    assert.ok(sound >= marks.firstFrame, `the sound opened before the first frame: ${JSON.stringify(marks)}`);
+    // The start's own steps, in order, all before the first frame.
+    const steps = ['downloaded', 'compiled', 'started', 'main', 'scene', 'stores', 'display', 'level', 'firstFrame'];
+    for (let i = 1; i < steps.length; i++) {
+      assert.ok(marks[steps[i - 1]] <= marks[steps[i]], `${steps[i - 1]} after ${steps[i]}: ${JSON.stringify(marks)}`);
+    }
+    assert.deepEqual(page.problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
 test('the same swipe steers as far at 30, 60 and 120 Hz', async () => {
   const ends = {};
   for (const hz of [30, 60, 120]) {

@@ -11,6 +11,9 @@
 #include "app/App.h"
 #include "app/Driver.h"
 #include "app/GameSetup.h"
+#include "backends/sdl/SdlAudio.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Log.h"
 #include "platform/ui/RenderSystem.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
@@ -119,6 +122,23 @@ int FramesOwed(BrowserGame& g, double nowMs) {
   return n;
 }
 
+/// Opens the sound output that the start left shut (see OpenAudio): the mixer has kept what the
+/// first frames played, and the output plays it from here on.
+void OpenSound(void*) {
+  Engine& engine = *Game().engine;
+  AudioSystem* audio = engine.FindSystem<AudioSystem>();
+  if (!audio) return;
+  std::string error;
+  std::unique_ptr<AudioDevice> device = OpenSdlAudio(audio->mixer(), false, error);
+  if (!device) {
+    Log::Write("audio: no output device (" + error + "); playing without sound");
+    return;
+  }
+  audio->SetDevice(std::move(device));
+  audio->PauseChanged(engine, engine.paused());  // held already (sideways): it waits as the game does
+  MarkStartStep("sound");
+}
+
 void Step(void*) {
   BrowserGame& g = Game();
   int n = 1;
@@ -136,12 +156,23 @@ void Step(void*) {
     }
   }
   if (n == 0) return;  // sooner than 1/60 s after the last game frame: nothing to run yet
+  const bool first = g.frames == 0;
   g.frames += n;
   // The page stores what these frames committed (see web/pre.js) and learns of the first frame.
   EM_ASM({ if (Module.afterFrame) Module.afterFrame($0); }, g.frames);
+  // The sound output opens once the first picture is on its way to the screen.
+  if (first) emscripten_async_call(OpenSound, nullptr, 0);
 }
 
 }  // namespace
+
+void MarkStartStep(const char* name) {
+  EM_ASM({
+    var page = window.burrowdash;
+    var name = UTF8ToString($0);
+    if (page && page.marks && !(name in page.marks)) page.marks[name] = Math.round(performance.now());
+  }, name);
+}
 
 void PlayInBrowser(Engine& engine) {
   BrowserGame& g = Game();

@@ -10,4 +10,8 @@ class Engine;
 /// reaches the running game through `bd_web_query` (driver commands on the live engine).
 void PlayInBrowser(Engine& engine);
 
+/// Notes in the page's `window.burrowdash.marks` when a step of the game's start ended (ms after
+/// navigation), beside the page's own marks: where a slow start on a phone spends its time.
+void MarkStartStep(const char* name);
+
 }  // namespace bd
