@@ -5,6 +5,7 @@
 #include <sstream>
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -61,13 +62,18 @@ bool CompilerPages::AfterFrame(size_t growth) {
 
 size_t ResidentBytes() {
 #if defined(__linux__)
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
+  // Asked after every frame: the file stays open and is read again from its start, one system
+  // call a frame rather than an open, a buffered read and a close.
+  static const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[128];
+  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+  if (n <= 0) return 0;
+  text[n] = '\0';
   unsigned long size = 0, resident = 0;
-  const int n = std::fscanf(f, "%lu %lu", &size, &resident);
-  std::fclose(f);
-  if (n != 2) return 0;
-  return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+  if (std::sscanf(text, "%lu %lu", &size, &resident) != 2) return 0;
+  static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  return size_t(resident) * page;
 #else
   return 0;
 #endif
