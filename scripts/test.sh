@@ -12,6 +12,15 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 stage() { printf '\n==== %s ====\n' "$1"; }
 
 "$root/scripts/setup.sh"
+
+# The three build folders, the browser build's sources and the compiler caches take about 4 GB;
+# a disk that fills up part-way shows only as a broken link or archive step, so say it first.
+free_kb=$(df -Pk "$root" | awk 'NR == 2 { print $4 }')
+if [ "${free_kb:-0}" -lt $((5 * 1024 * 1024)) ]; then
+  echo "test: warning: only $((free_kb / 1024)) MB free on the disk holding $root;" \
+    "the stages need about 4 GB and may fail part-way for want of space" >&2
+fi
+
 stage "suite"
 "$root/scripts/build.sh"
 (cd "$root/build" && ctest --output-on-failure -j "$(nproc)" "$@")
