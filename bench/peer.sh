@@ -8,8 +8,10 @@
 #   start-up:                               ours start-up / peer start-up
 # and each run's summary (stacked, kicked, balls) to compare.
 #
-#   bench/peer.sh [SCALE...]            default 1 2 4; the peer's runs take most of it (20-40 min
-#                                       in all on a loaded machine)
+#   bench/peer.sh [SCALE...]            default 1 2 4; about 20 min on a loaded machine, nearly
+#                                       all of it the peer's runs
+#   PEER_FROM=bench/peer-counts.txt bench/peer.sh    ours only, against the peer's counts
+#                                       measured here (about 4 min)
 # Environment: BUILD (default ./build), PEER_DIR (default: shared/peer-bench/godot3 beside the
 # project's folder or the one above it), OURS_ARGS (more arguments for the bench program, e.g.
 # --kinematic-pickups), GODOT (default godot3-server), PEER_FROM (a file of the peer's counts,
