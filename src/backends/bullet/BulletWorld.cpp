@@ -29,6 +29,8 @@ constexpr float kGravity = -9.81f;
 constexpr float kMinExtent = 1e-4f;
 // Rays of "infinite" length stop here.
 constexpr float kMaxRay = 1e5f;
+// Contact manifolds a batch of islands may hold before the solver takes it (see BulletWorld()).
+constexpr int kSolverBatchManifolds = 4;
 
 btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -278,6 +280,14 @@ class BulletWorld final : public PhysicsWorld {
     broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
     // Static colliders get their bounds updated when they move; only moving bodies need it per step.
     world_.setForceUpdateAllAabbs(false);
+    // The solver takes the islands of touching bodies in small batches (a batch is solved once
+    // it holds more than four contact manifolds), not all of them at once. The rows of two
+    // islands share no body, so each island's sweeps give what they gave in one big batch; but
+    // a batch stops sweeping once none of its rows changes any more, so a settled island (the
+    // kicked stack, whose cubes all fly at one speed) is no longer swept ten times over because
+    // a ball somewhere else still rolls. Smaller batches cost more in Bullet's set-up per batch
+    // than they save (one per resting ball).
+    world_.getSolverInfo().m_minimumSolverBatchSize = kSolverBatchManifolds;
     SetPushApartDepth(kDefaultPushApartDepth);
   }
 

@@ -250,8 +250,10 @@ class Checker {
     std::string targetName = ownerPath;
     const ParamDesc* component = nullptr;
     bool targetGiven = false;
+    bool byTag = false;
     for (const ParamDesc& p : a.params) {
       if (p.param->name == "component") component = &p;
+      if (p.param->name == "tag") byTag = true;
       if (p.param->name != "gameObject" || p.param->kind != ParamKind::OwnerOrObject) continue;
       targetGiven = true;
       if (p.mode == ParamDesc::Mode::Path) {
@@ -261,6 +263,8 @@ class Checker {
         targets.clear();
       }
     }
+    // An action on the objects of a tag has no target to check: they are known only in play.
+    if (byTag) targets.clear();
     const bool known = !targets.empty();
     const std::string what = a.cls->name + ".";
     for (const ParamDesc& p : a.params) {

@@ -339,6 +339,48 @@ const ActionClass& SetField::Info() {
   return info;
 }
 
+// SetFieldWithTag ----------------------------------------------------------------------------
+
+/// SetField on every active object of a tag that has the component (the cubes of a released
+/// stack turned into solid bodies at once, say); the others of the tag are left as they are.
+class SetFieldWithTag : public MachineAction {
+  BD_ACTION(SetFieldWithTag)
+ public:
+  void Enter() override {
+    for (SceneObject* o : machine().scene().FindAllWithTag(tag)) {
+      Component* c = o->FindComponent(component);
+      if (!c) continue;
+      const FieldInfo* f = c->Class().FindField(field);
+      Value v;
+      if (!f || !f->set) {
+        LogNameProblemOnce(component + " has no field \"" + field + "\" to set");
+        break;
+      }
+      if (!ConvertValue(Read(machine(), value), f->type, v)) {
+        machine().LogActionError(*this, "the value does not fit " + component + "." + field);
+        break;
+      }
+      f->set(*c, v);
+    }
+    Finish();
+  }
+
+  std::string tag;
+  std::string component;
+  std::string field;
+  AnyValue value;
+};
+
+const ActionClass& SetFieldWithTag::Info() {
+  static const ActionClass info = ActionBuilder<SetFieldWithTag>("SetFieldWithTag")
+                                      .Param("tag", &SetFieldWithTag::tag)
+                                      .Param("component", &SetFieldWithTag::component, ParamKind::Component)
+                                      .Param("field", &SetFieldWithTag::field, ParamKind::Field)
+                                      .Param("value", &SetFieldWithTag::value)
+                                      .Build();
+  return info;
+}
+
 // TriggerEvent -------------------------------------------------------------------------------
 
 class TriggerEvent : public MachineAction {
@@ -394,6 +436,7 @@ void RegisterBuiltinActions(ActionRegistry& r) {
   r.Add(SetVariable::Info());
   r.Add(AddVariable::Info());
   r.Add(SetField::Info());
+  r.Add(SetFieldWithTag::Info());
   r.Add(TriggerEvent::Info());
   r.Add(ReloadScene::Info());
   RegisterFlowActions(r);

@@ -16,6 +16,7 @@ class ActionRegistry;
 ///   FollowObject   keep an object at another's position plus an offset
 ///   SetVariable    set a variable; AddVariable: add to a float or int variable
 ///   SetField       set a field of a component or behaviour of an object
+///   SetFieldWithTag  the same on every active object of a tag that has the component
 ///   TriggerEvent   send an event when a collider (with a tag) enters an object's trigger
 void RegisterBuiltinActions(ActionRegistry& registry);
 

@@ -50,7 +50,7 @@ class CountTag : public RepeatingAction {
   FloatVar store;
 
  protected:
-  void Apply() override { store.Set(machine(), float(machine().scene().FindAllWithTag(tag).size())); }
+  void Apply() override { store.Set(machine(), float(machine().scene().CountWithTag(tag))); }
 };
 
 const ActionClass& CountTag::Info() {

@@ -26,9 +26,19 @@ Quat Quat::AngleAxis(float degrees, Vec3 axis) {
   return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
+namespace {
+/// AngleAxis about an axis of length 1 exactly ({1, 0, 0} and the like), which normalises to
+/// itself: the same quaternion, bit for bit, without the square root and the divisions.
+Quat AboutUnitAxis(float degrees, Vec3 n) {
+  const float half = degrees * kDegToRad * 0.5f;
+  const float s = std::sin(half);
+  return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+}
+}  // namespace
+
 Quat Quat::FromEuler(Vec3 d) {
   // z is applied first, so it sits rightmost: q = qy * qx * qz.
-  return AngleAxis(d.y, {0, 1, 0}) * AngleAxis(d.x, {1, 0, 0}) * AngleAxis(d.z, {0, 0, 1});
+  return AboutUnitAxis(d.y, {0, 1, 0}) * AboutUnitAxis(d.x, {1, 0, 0}) * AboutUnitAxis(d.z, {0, 0, 1});
 }
 
 Vec3 Quat::ToEuler() const {

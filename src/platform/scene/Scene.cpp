@@ -290,6 +290,13 @@ std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
   return out;
 }
 
+size_t Scene::CountWithTag(std::string_view tag) const {
+  auto it = tags_.find(std::string(tag));
+  if (it == tags_.end()) return 0;
+  return size_t(std::count_if(it->second.begin(), it->second.end(),
+                              [](const SceneObject* o) { return o->ActiveInHierarchy(); }));
+}
+
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
   auto it = tags_.find(std::string(tag));
   if (it == tags_.end()) return nullptr;

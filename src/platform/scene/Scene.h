@@ -51,6 +51,8 @@ class Scene {
   // Searching (active objects only) -----------------------------------------------------------
   /// Active objects with the tag, in the order they acquired it. Cost follows the tag's size.
   std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+  /// How many FindAllWithTag would give, without making the list (a count kept every frame).
+  size_t CountWithTag(std::string_view tag) const;
   SceneObject* FindWithTag(std::string_view tag) const;
   /// The first object in scene order at the end of `path` ("Runner": the first named Runner;
   /// "Runner/BOX": BOX whose parent is named Runner), inactive ones included when asked (an

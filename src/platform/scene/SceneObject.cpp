@@ -80,7 +80,9 @@ const Mat4& SceneObject::LocalToWorld() const {
   return world_;
 }
 
-Vec3 SceneObject::position() const { return LocalToWorld().Translation(); }
+// A root's world pose is its local one, bit for bit (the world matrix holds the position as it
+// is given): reading it needs no matrix, which a prop moved every frame would otherwise make anew.
+Vec3 SceneObject::position() const { return parent_ ? LocalToWorld().Translation() : localPosition_; }
 
 void SceneObject::SetPosition(Vec3 world) {
   localPosition_ = parent_ ? parent_->LocalToWorld().AffineInverse().TransformPoint(world) : world;
@@ -88,6 +90,7 @@ void SceneObject::SetPosition(Vec3 world) {
 }
 
 Quat SceneObject::rotation() const {
+  if (!parent_) return localRotation_;
   if (worldStale_) UpdateWorld();
   return worldRotation_;
 }

@@ -57,6 +57,21 @@ machines:
        {"test.yaml:10:64: EnableComponent.component: no component class \"Renderr\"",
         "test.yaml:11:71: SetField.field: Label has no field \"txt\" (it has: text, color, faceColor, "
         "outlineColor, size, align, world)"}},
+      {"an action on the objects of a tag is checked on the class alone",
+       R"(objects:
+  - {name: A, components: [{Machine: {machine: M}}]}
+machines:
+  M:
+    states:
+      S:
+        actions:
+          - SetFieldWithTag: {tag: Cube, component: Collider, field: isTrigger, value: false}
+          - SetFieldWithTag: {tag: Cube, component: Colider, field: isTrigger, value: false}
+          - SetFieldWithTag: {tag: Cube, component: Collider, field: trigger, value: false}
+)",
+       {"test.yaml:9:53: SetFieldWithTag.component: no component class \"Colider\"",
+        "test.yaml:10:70: SetFieldWithTag.field: Collider has no field \"trigger\" (it has: shape, size, center, "
+        "radius, height, isTrigger, group, mask, friction, restitution, margin)"}},
       {"a word is one of the action's words",
        R"(objects:
   - {name: A, components: [{Machine: {machine: M}}]}

@@ -193,4 +193,48 @@ machines:
   EXPECT_LT(g.Object("Crate").position().y, -1) << "falls through, now that it has gravity";
 }
 
+// The kick's release: a whole stack of trigger cubes turned into solid bodies of the world by tag.
+// Only the active objects of the tag that have the component change; a bad value is one log line.
+TEST(MachineTest, AFieldIsSetOnEveryObjectOfATag) {
+  SceneTestContext g(R"(
+objects:
+  - name: Floor
+    position: [0, -0.5, 0]
+    components: [{Collider: {size: [20, 1, 20]}}]
+  - {name: A, tag: Loose, position: [-2, 2, 0], components: [{Collider: {isTrigger: true, group: 4}}, {RigidBody: {}}]}
+  - {name: B, tag: Loose, position: [2, 2, 0], components: [{Collider: {isTrigger: true, group: 4}}, {RigidBody: {}}]}
+  - {name: Away, tag: Loose, active: false, components: [{Collider: {isTrigger: true, group: 4}}]}
+  - {name: Other, tag: Kept, components: [{Collider: {isTrigger: true, group: 4}}]}
+  - {name: Mark, tag: Loose}
+  - name: Flow
+    components: [{Machine: {machine: Release}}]
+machines:
+  Release:
+    variables:
+      bad: {float: 0.5}
+    states:
+      Hold:
+        transitions: {go: Go}
+      Go:
+        actions:
+          - SetFieldWithTag: {tag: Loose, component: Collider, field: isTrigger, value: false}
+          - SetFieldWithTag: {tag: Loose, component: Collider, field: group, value: 1}
+          - SetFieldWithTag: {tag: Loose, component: Collider, field: mask, value: {var: bad}}
+)");
+  g.Get<Machine>("Flow").SendEvent("go");
+  g.Frames(1);
+  for (const char* name : {"A", "B"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(g.Get<bd::Collider>(name).isTrigger);
+    EXPECT_EQ(g.Get<bd::Collider>(name).group, 1);
+    EXPECT_EQ(g.Get<bd::Collider>(name).mask, -1) << "0.5 is no whole number: nothing set";
+  }
+  EXPECT_TRUE(g.Get<bd::Collider>("Away").isTrigger) << "inactive objects are not in the tag's list";
+  EXPECT_TRUE(g.Get<bd::Collider>("Other").isTrigger);
+  EXPECT_TRUE(g.log.Contains("error in Release/Go/SetFieldWithTag: the value does not fit Collider.mask"));
+  g.Steps(100);
+  EXPECT_NEAR(g.Object("A").position().y, 0.5f, 0.05f) << "solid now: it lands on the floor";
+  EXPECT_NEAR(g.Object("B").position().y, 0.5f, 0.05f);
+}
+
 }  // namespace
