@@ -331,6 +331,22 @@ class BulletWorld final : public PhysicsWorld {
   }
   float pushApartDepth() const override { return -world_.getSolverInfo().m_splitImpulsePenetrationThreshold; }
 
+  // Bullet stops its sweeps once the largest squared change of a row's velocity in one falls to
+  // this (its split-impulse sweeps alike).
+  void SetSolverTolerance(float speed) override {
+    solverTolerance_ = std::max(0.0f, speed);
+    world_.getSolverInfo().m_leastSquaresResidualThreshold = solverTolerance_ * solverTolerance_;
+  }
+  float solverTolerance() const override { return solverTolerance_; }
+
+  void SetRestSpeed(float speed, float turn) override {
+    restSpeed_ = std::max(0.0f, speed);
+    restTurn_ = std::max(0.0f, turn);
+    for (auto& e : entries_)
+      if (e->body) e->rigid()->setSleepingThresholds(restSpeed_, restTurn_);
+  }
+  float restSpeed() const override { return restSpeed_; }
+
   void TriggerOverlaps(std::vector<std::pair<Collider*, Collider*>>& out) override {
     const int n = dispatcher_.getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -396,6 +412,8 @@ class BulletWorld final : public PhysicsWorld {
       info.m_startWorldTransform = pose;
       info.m_friction = e.friction;
       info.m_restitution = e.restitution;
+      info.m_linearSleepingThreshold = restSpeed_;
+      info.m_angularSleepingThreshold = restTurn_;
       auto rb = std::make_unique<btRigidBody>(info);
       rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
       e.object = std::move(rb);
@@ -734,6 +752,8 @@ class BulletWorld final : public PhysicsWorld {
   std::vector<std::unique_ptr<Entry>> entries_;
   std::vector<Entry*> moved_;
   float sleepAfter_ = kDefaultSleepAfter;
+  float solverTolerance_ = kDefaultSolverTolerance;
+  float restSpeed_ = kDefaultRestSpeed, restTurn_ = kDefaultRestTurn;
   bool wakeResting_ = false;
 };
 
