@@ -95,9 +95,9 @@ T* Exactly(const bd::SceneObject& o) {
 /// then the box's half size in the world. A cube picked up off the track keeps the hair of a turn
 /// the physics left it (a few hundred-millionths of its size off square): a box turned by less
 /// than a millionth of its size is square, as it is off by far less than a pixel.
-bool Square(const bd::Mat4& toWorld, bd::Vec3& half) {
+bool Square(const bd::Mat4& toWorld, bd::Vec3& half, float off = 1e-6f) {
   for (int col = 0; col < 3; ++col) {
-    const float limit = 1e-6f * std::abs(toWorld.m[col][col]);
+    const float limit = off * std::abs(toWorld.m[col][col]);
     if (!(limit > 0)) return false;
     for (int row = 0; row < 3; ++row) {
       if (row != col && std::abs(toWorld.m[col][row]) > limit) return false;
@@ -168,8 +168,17 @@ bool SeeThroughStack::Covers(bd::SceneObject& drawn, const Sight& sight) {
     if (n.Dot(centre - s.at) + reach < 0) return false;
   }
   // The stack's cubes stand square to the world (they ride the runner upright): their bounds are
-  // the box itself.
-  if (bd::Vec3 box; Square(toWorld, box)) {
+  // the box itself. A cube that settled on the track with a turn of a few tenths of a degree
+  // before it was picked up is tested by its bounds, at most a hundredth of its size larger: its
+  // corners are off by less than a pixel, and whether a sightline passes that close to one is
+  // not something a player can see.
+  bd::Vec3 box;
+  bool square = Square(toWorld, box);
+  if (!square && Square(toWorld, box, 1e-2f)) {
+    box = half;
+    square = true;
+  }
+  if (square) {
     // Each sightline's span within the box is where its spans along the three axes meet; all
     // of them share the one along y, each column of them the one along x, each row the one
     // along z.
