@@ -85,8 +85,9 @@ namespace {
 /// the work of a cast.
 template <typename T>
 T* Exactly(const bd::SceneObject& o) {
+  static const bd::ClassInfo* const info = &T::Info();
   for (const auto& c : o.components()) {
-    if (&c->Class() == &T::Info()) return static_cast<T*>(c.get());
+    if (&c->Class() == info) return static_cast<T*>(c.get());
   }
   return nullptr;
 }
