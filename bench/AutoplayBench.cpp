@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,6 +51,7 @@ double ThreadSeconds() {
 /// Where a frame of the level falls: before the run's first 2.5 s are over (the menu included),
 /// the run, or from the kick on.
 enum Part { kStart, kRun, kEnd, kParts };
+const char* const kPartNames[kParts] = {"start", "run", "end"};
 
 // Every repetition plays the same level with the same bot: the same seed for the game and the
 // bot, a fresh store, so each one takes the same game time and the figures are comparable.
@@ -88,6 +90,7 @@ void BM_AutoplayLevel(benchmark::State& state) {
     bd::Autoplay bot(engine, {1, double(state.range(0)) / 10, kSeed});
     double runStart = -1;
     bool kicked = false;
+    int lastPart = -1;
     std::optional<bd::LevelReport> report;
     while (engine.time().gameTime() < 600) {
       const auto b0 = std::chrono::steady_clock::now();
@@ -100,7 +103,16 @@ void BM_AutoplayLevel(benchmark::State& state) {
       kicked = kicked || s == "Kick" || s == "Flight";
       const Part part = kicked ? kEnd : (runStart < 0 || engine.time().gameTime() - runStart < 2.5) ? kStart : kRun;
       const double t1 = ThreadSeconds();
+      // Under callgrind (--collect-atstart=no) the first repetition's frames are counted, one
+      // dump for each part of the level as it ends.
+      const bool counted = RUNNING_ON_VALGRIND && simulated == 0;
+      if (counted && part != lastPart) {
+        if (lastPart >= 0) CALLGRIND_DUMP_STATS_AT(kPartNames[lastPart]);
+        lastPart = part;
+      }
+      if (counted) CALLGRIND_TOGGLE_COLLECT;
       engine.RunFrame(bd::Engine::kHeadlessFrame);
+      if (counted) CALLGRIND_TOGGLE_COLLECT;
       partSeconds[part] += std::chrono::duration<double>(std::chrono::steady_clock::now() - b1).count();
       const double frame = ThreadSeconds() - t1;
       if (run.stateName() == "Commit" && s != "Commit") {
@@ -112,6 +124,7 @@ void BM_AutoplayLevel(benchmark::State& state) {
       ++partFrames[part];
       ++frames;
     }
+    if (lastPart >= 0 && simulated == 0) CALLGRIND_DUMP_STATS_AT(kPartNames[lastPart]);
     if (!report) state.SkipWithError("the level got stuck");
     won += report && report->won;
     real += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -127,7 +140,10 @@ void BM_AutoplayLevel(benchmark::State& state) {
   state.counters["bot_us_per_frame"] = deciding * 1e6 / double(std::max(1L, frames));
   state.counters["game_seconds"] = gameSeconds;
   const char* names[kParts] = {"start_us", "run_us", "end_us"};
-  for (int p = 0; p < kParts; ++p) state.counters[names[p]] = partSeconds[p] * 1e6 / std::max(1.0, partFrames[p]);
+  for (int p = 0; p < kParts; ++p) {
+    state.counters[names[p]] = partSeconds[p] * 1e6 / std::max(1.0, partFrames[p]);
+    state.counters[std::string(kPartNames[p]) + "_frames"] = partFrames[p] / double(state.iterations());
+  }
   state.counters["worst_us"] = worst * 1e6;
   state.counters["commit_us"] = commit * 1e6;
   state.SetLabel("worst in " + worstIn);

@@ -52,31 +52,30 @@ bool CrossesUnitBox(bd::Vec3 a, bd::Vec3 b) {
   return true;
 }
 
+/// The part of a segment, from 0 to 1 along it, that lies within a box standing square to the
+/// world axes along one axis: `rel` is where the segment starts less the box's centre, `along` how
+/// far it goes, `half` the box's half size. Empty (in > out) when it misses that slab.
+struct Span {
+  float in, out;
+};
+Span SlabSpan(float rel, float along, float half) {
+  // As in the box's own frame, where it is one unit across: a segment that barely moves along
+  // this axis is inside or outside of it all the way.
+  if (std::abs(along) < 1e-7f * 2 * half) return std::abs(rel) > half ? Span{1, 0} : Span{0, 1};
+  float t0 = (-half - rel) / along;
+  float t1 = (half - rel) / along;
+  if (t0 > t1) std::swap(t0, t1);
+  return {std::max(0.0f, t0), std::min(1.0f, t1)};
+}
+
 /// The same for a box standing square to the world axes, from `centre` out by `half` along each,
 /// and the segment from `eye` along `along`: what a turned mesh needs its own frame for, a
 /// square one does in the world's, without inverting its matrix.
 bool CrossesSquareBox(bd::Vec3 centre, bd::Vec3 half, bd::Vec3 eye, bd::Vec3 along) {
-  float in = 0, out = 1;
-  const float c[3] = {centre.x, centre.y, centre.z};
-  const float h[3] = {half.x, half.y, half.z};
-  const float from[3] = {eye.x, eye.y, eye.z};
-  const float d[3] = {along.x, along.y, along.z};
-  for (int i = 0; i < 3; ++i) {
-    const float rel = from[i] - c[i];
-    // As in the box's own frame, where it is one unit across: a segment that barely moves along
-    // this axis is inside or outside of it all the way.
-    if (std::abs(d[i]) < 1e-7f * 2 * h[i]) {
-      if (std::abs(rel) > h[i]) return false;
-      continue;
-    }
-    float t0 = (-h[i] - rel) / d[i];
-    float t1 = (h[i] - rel) / d[i];
-    if (t0 > t1) std::swap(t0, t1);
-    in = std::max(in, t0);
-    out = std::min(out, t1);
-    if (in > out) return false;
-  }
-  return true;
+  const Span x = SlabSpan(eye.x - centre.x, along.x, half.x);
+  const Span y = SlabSpan(eye.y - centre.y, along.y, half.y);
+  const Span z = SlabSpan(eye.z - centre.z, along.z, half.z);
+  return std::max({x.in, y.in, z.in}) <= std::min({x.out, y.out, z.out});
 }
 }  // namespace
 
@@ -86,8 +85,9 @@ namespace {
 /// the work of a cast.
 template <typename T>
 T* Exactly(const bd::SceneObject& o) {
+  static const bd::ClassInfo* const info = &T::Info();
   for (const auto& c : o.components()) {
-    if (&c->Class() == &T::Info()) return static_cast<T*>(c.get());
+    if (&c->Class() == info) return static_cast<T*>(c.get());
   }
   return nullptr;
 }
@@ -96,9 +96,9 @@ T* Exactly(const bd::SceneObject& o) {
 /// then the box's half size in the world. A cube picked up off the track keeps the hair of a turn
 /// the physics left it (a few hundred-millionths of its size off square): a box turned by less
 /// than a millionth of its size is square, as it is off by far less than a pixel.
-bool Square(const bd::Mat4& toWorld, bd::Vec3& half) {
+bool Square(const bd::Mat4& toWorld, bd::Vec3& half, float off = 1e-6f) {
   for (int col = 0; col < 3; ++col) {
-    const float limit = 1e-6f * std::abs(toWorld.m[col][col]);
+    const float limit = off * std::abs(toWorld.m[col][col]);
     if (!(limit > 0)) return false;
     for (int row = 0; row < 3; ++row) {
       if (row != col && std::abs(toWorld.m[col][row]) > limit) return false;
@@ -131,6 +131,13 @@ void SeeThroughStack::Sightlines(bd::Vec3 eye, Sight& sight) const {
   }
   sight.along.reserve(sight.targets.size());
   for (const bd::Vec3& p : sight.targets) sight.along.push_back(p - eye);
+  // The sightlines end on one level, in rows across the track of one z each and columns of one
+  // x each: each of those is one span per box.
+  sight.columns.clear();
+  sight.rows.clear();
+  for (size_t i = 0; i < 3 && i < sight.along.size(); ++i) sight.columns.push_back(sight.along[i].x);
+  for (size_t i = 0; i < sight.along.size(); i += 3) sight.rows.push_back(sight.along[i].z);
+  sight.down = sight.along.empty() ? 0 : sight.along[0].y;
   // The sightlines fill the wedge from the eye to that stretch: four sides through the eye and
   // the stretch's edges, and the track under it. A mesh wholly outside one of them is clear.
   const bd::Vec3 corner[4] = {{c.x - r, c.y, c.z - r}, {c.x + r, c.y, c.z - r}, {c.x + r, c.y, c.z + reach},
@@ -162,10 +169,39 @@ bool SeeThroughStack::Covers(bd::SceneObject& drawn, const Sight& sight) {
     if (n.Dot(centre - s.at) + reach < 0) return false;
   }
   // The stack's cubes stand square to the world (they ride the runner upright): their bounds are
-  // the box itself.
-  if (bd::Vec3 box; Square(toWorld, box)) {
-    return std::any_of(sight.along.begin(), sight.along.end(),
-                       [&](const bd::Vec3& d) { return CrossesSquareBox(centre, box, sight.eye, d); });
+  // the box itself. A cube that settled on the track with a turn of a few tenths of a degree
+  // before it was picked up is tested by its bounds, at most a hundredth of its size larger: its
+  // corners are off by less than a pixel, and whether a sightline passes that close to one is
+  // not something a player can see.
+  bd::Vec3 box;
+  bool square = Square(toWorld, box);
+  if (!square && Square(toWorld, box, 1e-2f)) {
+    box = half;
+    square = true;
+  }
+  if (square) {
+    // Each sightline's span within the box is where its spans along the three axes meet; all
+    // of them share the one along y, each column of them the one along x, each row the one
+    // along z.
+    const Span y = SlabSpan(sight.eye.y - centre.y, sight.down, box.y);
+    if (y.in > y.out) return false;
+    Span columns[3];
+    const size_t n = sight.columns.size();
+    bool any = false;
+    for (size_t j = 0; j < n; ++j) {
+      const Span x = SlabSpan(sight.eye.x - centre.x, sight.columns[j], box.x);
+      columns[j] = {std::max(x.in, y.in), std::min(x.out, y.out)};
+      any = any || columns[j].in <= columns[j].out;
+    }
+    if (!any) return false;
+    for (const float along : sight.rows) {
+      const Span z = SlabSpan(sight.eye.z - centre.z, along, box.z);
+      if (z.in > z.out) continue;
+      for (size_t j = 0; j < n; ++j) {
+        if (std::max(columns[j].in, z.in) <= std::min(columns[j].out, z.out)) return true;
+      }
+    }
+    return false;
   }
   const bd::Mat4 toLocal = toWorld.AffineInverse();
   const bd::Vec3 a = toLocal.TransformPoint(sight.eye);

@@ -57,6 +57,11 @@ class SeeThroughStack : public bd::Behaviour {
     bd::Vec3 eye;
     std::vector<bd::Vec3> targets;
     std::vector<bd::Vec3> along;  ///< from the eye to each target
+    /// The same by their parts: the targets lie in rows across the track (three to a row, the
+    /// hole's two edges and its centre) on one level, so `along` is `columns[j]` in x, `down`
+    /// in y and `rows[i]` in z for target 3i + j.
+    std::vector<float> columns, rows;
+    float down = 0;
     std::vector<Side> sides;
   };
   /// Fills `sight` (its lists keep their room from frame to frame).

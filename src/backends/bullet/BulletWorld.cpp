@@ -257,14 +257,44 @@ class DiscreteWorld final : public btDiscreteDynamicsWorld {
   /// Each body's free motion over the step, as Bullet predicts it, without damping a body that
   /// has none: Bullet scales its velocities by (1 - 0)^dt = 1 with two powers each step. (Our
   /// bodies never take Bullet's "additional damping", the only other part of that work.)
+  ///
+  /// Nor for a body asleep: Bullet stopped it when it fell asleep, so there is no velocity to damp,
+  /// and the predicted pose is read only by the bounds update and the motion, which leave sleeping
+  /// bodies out; a body woken later in the step is predicted again in the next before either reads
+  /// it (code that wakes one, a push or a move, does so before the step).
   void predictUnconstraintMotion(btScalar timeStep) override {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
       btRigidBody* body = m_nonStaticRigidBodies[i];
-      if (body->isStaticOrKinematicObject()) continue;
-      if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) body->applyDamping(timeStep);
+      if (body->isStaticOrKinematicObject() || body->getActivationState() == ISLAND_SLEEPING) continue;
+      if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) {
+        // Bullet's damping, (1 - damping)^dt on each velocity, with the power worked out once for
+        // each damping and step length rather than twice for every body in every step: the
+        // kicked cubes, dozens of them, all have the same drag.
+        body->setLinearVelocity(body->getLinearVelocity() * damping_.Factor(body->getLinearDamping(), timeStep));
+        body->setAngularVelocity(body->getAngularVelocity() * damping_.Factor(body->getAngularDamping(), timeStep));
+      }
       body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
     }
   }
+
+ private:
+  /// The last few (damping, step) powers asked for, exactly as Bullet works each one out.
+  struct DampingPowers {
+    struct Power {
+      btScalar damping = -1, step = -1, factor = 1;
+    };
+    Power seen[4];
+    int next = 0;
+    btScalar Factor(btScalar damping, btScalar step) {
+      for (const Power& p : seen)
+        if (p.damping == damping && p.step == step) return p.factor;
+      Power& p = seen[next];
+      next = (next + 1) % 4;
+      p = {damping, step, btPow(btScalar(1) - damping, step)};
+      return p.factor;
+    }
+  };
+  DampingPowers damping_;
 };
 
 class BulletWorld final : public PhysicsWorld {
@@ -341,6 +371,22 @@ class BulletWorld final : public PhysicsWorld {
   }
   float pushApartDepth() const override { return -world_.getSolverInfo().m_splitImpulsePenetrationThreshold; }
 
+  // Bullet stops its sweeps once the largest squared change of a row's velocity in one falls to
+  // this (its split-impulse sweeps alike).
+  void SetSolverTolerance(float speed) override {
+    solverTolerance_ = std::max(0.0f, speed);
+    world_.getSolverInfo().m_leastSquaresResidualThreshold = solverTolerance_ * solverTolerance_;
+  }
+  float solverTolerance() const override { return solverTolerance_; }
+
+  void SetRestSpeed(float speed, float turn) override {
+    restSpeed_ = std::max(0.0f, speed);
+    restTurn_ = std::max(0.0f, turn);
+    for (auto& e : entries_)
+      if (e->body) e->rigid()->setSleepingThresholds(restSpeed_, restTurn_);
+  }
+  float restSpeed() const override { return restSpeed_; }
+
   void TriggerOverlaps(std::vector<std::pair<Collider*, Collider*>>& out) override {
     const int n = dispatcher_.getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -406,6 +452,8 @@ class BulletWorld final : public PhysicsWorld {
       info.m_startWorldTransform = pose;
       info.m_friction = e.friction;
       info.m_restitution = e.restitution;
+      info.m_linearSleepingThreshold = restSpeed_;
+      info.m_angularSleepingThreshold = restTurn_;
       auto rb = std::make_unique<btRigidBody>(info);
       rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
       e.object = std::move(rb);
@@ -744,6 +792,8 @@ class BulletWorld final : public PhysicsWorld {
   std::vector<std::unique_ptr<Entry>> entries_;
   std::vector<Entry*> moved_;
   float sleepAfter_ = kDefaultSleepAfter;
+  float solverTolerance_ = kDefaultSolverTolerance;
+  float restSpeed_ = kDefaultRestSpeed, restTurn_ = kDefaultRestTurn;
   bool wakeResting_ = false;
 };
 

@@ -9,6 +9,8 @@ const ClassInfo& PhysicsSettings::Info() {
       ClassBuilder<PhysicsSettings>("PhysicsSettings")
           .Field("sleepAfter", &PhysicsSettings::sleepAfter)
           .Field("pushApartDepth", &PhysicsSettings::pushApartDepth)
+          .Field("solverTolerance", &PhysicsSettings::solverTolerance)
+          .Field("restSpeed", &PhysicsSettings::restSpeed)
           .Build();
   return info;
 }
@@ -17,6 +19,8 @@ void PhysicsSettings::Created() {
   if (PhysicsSystem* p = PhysicsSystem::Of(engine())) {
     p->world().SetSleepAfter(sleepAfter);
     p->world().SetPushApartDepth(pushApartDepth);
+    p->world().SetSolverTolerance(solverTolerance);
+    p->world().SetRestSpeed(restSpeed, PhysicsWorld::kDefaultRestTurn);
   }
 }
 

@@ -14,6 +14,10 @@ namespace bd {
 ///
 /// `pushApartDepth` is how deep two bodies may sink into each other and still be pushed apart
 /// through their velocities (see PhysicsWorld::SetPushApartDepth).
+///
+/// `solverTolerance` lets the contact solver stop its sweeps of a step early once they change no
+/// contact's velocity by more than this (see PhysicsWorld::SetSolverTolerance); `restSpeed` is
+/// the speed below which a body counts as resting (its turning keeps the engine's limit).
 class PhysicsSettings : public Component {
   BD_COMPONENT(PhysicsSettings)
 
@@ -22,6 +26,8 @@ class PhysicsSettings : public Component {
 
   float sleepAfter = PhysicsWorld::kDefaultSleepAfter;
   float pushApartDepth = PhysicsWorld::kDefaultPushApartDepth;
+  float solverTolerance = PhysicsWorld::kDefaultSolverTolerance;
+  float restSpeed = PhysicsWorld::kDefaultRestSpeed;
 };
 
 }  // namespace bd

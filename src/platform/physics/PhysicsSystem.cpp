@@ -37,6 +37,8 @@ void PhysicsSystem::SceneUnloading(Scene& scene) {
   // The next scene gives its own settings, or has the defaults.
   world_->SetSleepAfter(PhysicsWorld::kDefaultSleepAfter);
   world_->SetPushApartDepth(PhysicsWorld::kDefaultPushApartDepth);
+  world_->SetSolverTolerance(PhysicsWorld::kDefaultSolverTolerance);
+  world_->SetRestSpeed(PhysicsWorld::kDefaultRestSpeed, PhysicsWorld::kDefaultRestTurn);
   listeners_.clear();
 }
 

@@ -50,6 +50,19 @@ class PhysicsWorld {
   static constexpr float kDefaultPushApartDepth = 0.04f;
   virtual void SetPushApartDepth(float metres) = 0;
   virtual float pushApartDepth() const = 0;
+
+  /// When the contact solver may stop before its last sweep of a step: once no contact's
+  /// velocity changed by more than this in a sweep (metres a second), further sweeps would move
+  /// nothing that shows. 0 always sweeps the full count.
+  static constexpr float kDefaultSolverTolerance = 0;
+  virtual void SetSolverTolerance(float speed) = 0;
+  virtual float solverTolerance() const = 0;
+
+  /// Below which speeds a dynamic body counts as resting for `sleepAfter` (metres a second; the
+  /// turning one in radians a second).
+  static constexpr float kDefaultRestSpeed = 0.8f, kDefaultRestTurn = 1.0f;
+  virtual void SetRestSpeed(float speed, float turn) = 0;
+  virtual float restSpeed() const = 0;
 };
 
 }  // namespace bd

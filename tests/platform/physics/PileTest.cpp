@@ -40,7 +40,9 @@ TEST(PileTest, AKickedPileStandsWhenItsDeepContactsArePushedApartThroughTheVeloc
   };
   const Case cases[] = {
       {"the engine's 0.04: it sank", "", 0, 6.6f},
-      {"0.08, as the level plays: it stands", ", pushApartDepth: 0.08", 7.1f, 7.375f},
+      {"0.08: it stands", ", pushApartDepth: 0.08", 7.1f, 7.375f},
+      {"as the level plays: resting below 1.5 a second, sweeps stopping at 0.1: it stands",
+       ", pushApartDepth: 0.08, restSpeed: 1.5, solverTolerance: 0.1", 7.1f, 7.375f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,12 +58,39 @@ TEST(PileTest, AKickedPileStandsWhenItsDeepContactsArePushedApartThroughTheVeloc
   }
 }
 
-TEST(PileTest, ASceneWithoutSettingsHasTheEnginesDepth) {
-  SceneTestContext g(Pile(", pushApartDepth: 0.08"));
+TEST(PileTest, ASceneWithoutSettingsHasTheEnginesDepthToleranceAndRestSpeed) {
+  SceneTestContext g(Pile(", pushApartDepth: 0.08, restSpeed: 1.5, solverTolerance: 0.1"));
   bd::PhysicsWorld& world = bd::PhysicsSystem::Of(g.engine())->world();
   EXPECT_FLOAT_EQ(world.pushApartDepth(), 0.08f);
+  EXPECT_FLOAT_EQ(world.restSpeed(), 1.5f);
+  EXPECT_FLOAT_EQ(world.solverTolerance(), 0.1f);
   g.Load("objects:\n  - {name: Floor, components: [{Collider: {}}]}\n");
   EXPECT_FLOAT_EQ(world.pushApartDepth(), bd::PhysicsWorld::kDefaultPushApartDepth);
+  EXPECT_FLOAT_EQ(world.restSpeed(), bd::PhysicsWorld::kDefaultRestSpeed);
+  EXPECT_FLOAT_EQ(world.solverTolerance(), bd::PhysicsWorld::kDefaultSolverTolerance);
+}
+
+// The pile's last half metre a second is its slabs settling on each other, not travel: counted
+// as rest, it sleeps sooner; a solver that stops once its sweeps change nothing sleeps it no later.
+TEST(PileTest, AKickedPileCountedAtRestBelowAFasterSpeedSleepsSooner) {
+  const auto stepsToSleep = [](const std::string& settings) {
+    SceneTestContext g(Pile(", pushApartDepth: 0.08" + settings));
+    for (int i = 0; i < kSlabs; ++i) {
+      g.Get<RigidBody>("Slab" + std::to_string(i)).AddForce({0, 0, 30}, bd::ForceMode::VelocityChange);
+    }
+    const std::string top = "Slab" + std::to_string(kSlabs - 1);
+    for (int step = 1; step <= 400; ++step) {
+      g.Steps(1);
+      if (g.Get<RigidBody>(top).velocity().Length() == 0) return step;
+    }
+    return 1000;
+  };
+  const int engine = stepsToSleep("");
+  const int faster = stepsToSleep(", restSpeed: 1.5");
+  const int level = stepsToSleep(", restSpeed: 1.5, solverTolerance: 0.1");
+  EXPECT_LT(engine, 400) << "it sleeps with the engine's speeds too";
+  EXPECT_LT(faster, engine);
+  EXPECT_LE(level, faster + 5);
 }
 
 }  // namespace
