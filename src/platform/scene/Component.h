@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/BlockPool.h"
 #include "platform/scene/ClassInfo.h"
 
 namespace bd {
@@ -26,6 +27,11 @@ class Component {
  public:
   virtual ~Component() = default;
   virtual const ClassInfo& Class() const = 0;
+
+  /// A level makes and frees its components by the thousand: they come from the BlockPool (the
+  /// virtual destructor hands back each class's own size).
+  static void* operator new(size_t size) { return BlockPool::Allocate(size); }
+  static void operator delete(void* block, size_t size) noexcept { BlockPool::Free(block, size); }
 
   virtual void Created() {}
   virtual void Enabled() {}

@@ -79,15 +79,43 @@ void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 }  // namespace
 
 Scene::Scene(Engine& engine, std::shared_ptr<const SceneDesc> desc)
-    : engine_(&engine), desc_(std::move(desc)), settings_(desc_->settings) {
-  byName_.reserve(1024);  // a level's distinct names, so the index is not rehashed as it grows
-}
+    : engine_(&engine), desc_(std::move(desc)), settings_(desc_->settings) {}
 
 Scene::~Scene() {
+  if (!unloaded_) {
+    unloading_ = true;
+    // Destroy from the roots so every component gets Disabled() and Destroyed() once.
+    const std::vector<SceneObject*> roots = roots_;
+    for (SceneObject* r : roots) DestroyNow(*r);
+  }
+  FreeRetired(retired_.size());
+}
+
+void Scene::Unload() {
+  if (unloaded_) return;
   unloading_ = true;
-  // Destroy from the roots so every component gets Disabled() and Destroyed() once.
+  unloaded_ = true;
+  retired_.reserve(objectCount_);
   const std::vector<SceneObject*> roots = roots_;
   for (SceneObject* r : roots) DestroyNow(*r);
+}
+
+bool Scene::FreeRetired(size_t most) {
+  const size_t end = std::min(retired_.size(), retiredFreed_ + most);
+  for (; retiredFreed_ < end; ++retiredFreed_) delete retired_[retiredFreed_];
+  if (retiredFreed_ < retired_.size()) return false;
+  retired_.clear();
+  retiredFreed_ = 0;
+  return true;
+}
+
+void Scene::TakeNamesFrom(Scene& old) {
+  // Names the old level made that this one never bears stay as empty entries; a scene whose
+  // names keep changing (made up at run time) would pile them up, so past a bound it starts
+  // afresh.
+  constexpr size_t kMostNames = 8192;
+  if (old.byName_.size() > kMostNames || !byName_.empty()) return;
+  byName_.swap(old.byName_);
 }
 
 void Scene::LogError(const Component& c, std::string_view what, const char* message) {
@@ -103,18 +131,32 @@ void Scene::LogError(const Component& c, std::string_view what, const char* mess
 // Making ------------------------------------------------------------------------------------------
 
 SceneObject& Scene::NewObject(SceneObject* parent, std::string name) {
-  objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this)));
-  SceneObject& o = *objects_.back();
-  o.ownerEntry_ = std::prev(objects_.end());
+  SceneObject& o = *new SceneObject(*this);
+  ++objectCount_;
   o.name_ = std::move(name);
   Name(o);
   o.parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(&o);
   // Every object is made with the default tag: its list is found once, not once an object.
   if (!untagged_) untagged_ = &tags_[o.tag_];
-  o.tagList_ = untagged_;
-  o.tagEntry_ = untagged_->insert(untagged_->end(), &o);
+  TagAs(o, *untagged_);
   return o;
+}
+
+void Scene::TagAs(SceneObject& o, TagList& list) {
+  o.tagList_ = &list;
+  o.tagPrev_ = list.last;
+  o.tagNext_ = nullptr;
+  (list.last ? list.last->tagNext_ : list.first) = &o;
+  list.last = &o;
+}
+
+void Scene::Untag(SceneObject& o) {
+  TagList& list = *o.tagList_;
+  (o.tagPrev_ ? o.tagPrev_->tagNext_ : list.first) = o.tagNext_;
+  (o.tagNext_ ? o.tagNext_->tagPrev_ : list.last) = o.tagPrev_;
+  o.tagList_ = nullptr;
+  o.tagPrev_ = o.tagNext_ = nullptr;
 }
 
 void Scene::ComponentAdded(Component& c) {
@@ -204,6 +246,9 @@ void Scene::Awaken(const std::vector<SceneObject*>& objects) {
 }
 
 void Scene::Load() {
+  // A level's distinct names, so the index is not rehashed as it grows (unless it was taken
+  // over from the level before).
+  if (byName_.empty()) byName_.reserve(1024);
   ++lastBatch_;
   std::vector<std::pair<const ObjectDesc*, SceneObject*>> built;
   for (const ObjectDesc& d : desc_->objects) Build(d, nullptr, built);
@@ -241,10 +286,9 @@ TemplateRef Scene::FindTemplate(std::string_view name) const {
 
 void Scene::SetTag(SceneObject& o, std::string_view tag) {
   if (o.tag_ == tag) return;
-  o.tagList_->erase(o.tagEntry_);
+  Untag(o);
   o.tag_ = std::string(tag);
-  o.tagList_ = &tags_[o.tag_];
-  o.tagEntry_ = o.tagList_->insert(o.tagList_->end(), &o);
+  TagAs(o, tags_[o.tag_]);
 }
 
 void Scene::UpdateLiveness(Component& c) {
@@ -284,7 +328,7 @@ std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
   auto it = tags_.find(std::string(tag));
   if (it == tags_.end()) return out;
-  for (SceneObject* o : it->second) {
+  for (SceneObject* o = it->second.first; o; o = o->tagNext_) {
     if (o->ActiveInHierarchy()) out.push_back(o);
   }
   return out;
@@ -293,7 +337,7 @@ std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
   auto it = tags_.find(std::string(tag));
   if (it == tags_.end()) return nullptr;
-  for (SceneObject* o : it->second) {
+  for (SceneObject* o = it->second.first; o; o = o->tagNext_) {
     if (o->ActiveInHierarchy()) return o;
   }
   return nullptr;
@@ -409,7 +453,9 @@ void Scene::EndOfFrame(double gameTime) {
 }
 
 void Scene::DestroyNow(SceneObject& object) {
-  std::vector<SceneObject*> subtree;
+  std::vector<SceneObject*> subtree;  // the kept list, taken while in use
+  subtree.swap(subtreeScratch_);
+  subtree.clear();
   CollectSubtree(object, subtree);
   for (SceneObject* o : subtree) {
     o->destroyPending_ = true;
@@ -426,13 +472,21 @@ void Scene::DestroyNow(SceneObject& object) {
   object.parent_ = nullptr;
   object.MarkMoved();
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) Unlink(**it);
+  subtree.swap(subtreeScratch_);
 }
 
 void Scene::Unlink(SceneObject& o) {
-  o.tagList_->erase(o.tagEntry_);
+  Untag(o);
   Unname(o);
   tickersDirty_ = true;
-  objects_.erase(o.ownerEntry_);
+  --objectCount_;
+  if (unloaded_) {
+    // Gone for every handle now, as when freed; the slot is given back in the same order.
+    ObjectTable::Unregister(o.id_);
+    retired_.push_back(&o);
+  } else {
+    delete &o;
+  }
 }
 
 }  // namespace bd
