@@ -24,4 +24,19 @@ class BlockPool {
   static void Free(void* block, size_t size) noexcept;
 };
 
+/// A standard allocator over the BlockPool, for the small lists every object has.
+template <typename T>
+struct PoolAllocator {
+  using value_type = T;
+  PoolAllocator() = default;
+  template <typename U>
+  PoolAllocator(const PoolAllocator<U>&) {}  // NOLINT: converts like std::allocator
+  T* allocate(size_t n) { return static_cast<T*>(BlockPool::Allocate(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { BlockPool::Free(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const PoolAllocator<U>&) const {
+    return true;
+  }
+};
+
 }  // namespace bd

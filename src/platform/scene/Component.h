@@ -55,6 +55,9 @@ class Component {
   bool started() const { return started_; }
   /// Creation order across the process; breaks ties within one execution order.
   uint64_t sequence() const { return sequence_; }
+  /// Class().order, kept from when the component joined its scene (the sorts of a level's build
+  /// compare it thousands of times).
+  int executionOrder() const { return order_; }
 
   /// Starts a timed routine: after `seconds` of game time, `resume` runs (unless this
   /// component's object is destroyed or deactivated first). `name` appears in error lines.
@@ -65,6 +68,7 @@ class Component {
   friend class SceneObject;
   SceneObject* object_ = nullptr;
   uint64_t sequence_ = 0;  // creation order, the tie-break within one execution order
+  int order_ = 0;          // the class's execution order, kept here for the sorts of a build
   bool enabled_ = true;
   bool created_ = false;
   bool live_ = false;  // whether Enabled() was delivered without a matching Disabled()

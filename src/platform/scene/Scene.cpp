@@ -1,6 +1,8 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -11,7 +13,7 @@ namespace {
 
 /// Execution order: the class's order, then creation sequence.
 bool RunsBefore(const Component* a, const Component* b) {
-  const int oa = a->Class().order, ob = b->Class().order;
+  const int oa = a->executionOrder(), ob = b->executionOrder();
   if (oa != ob) return oa < ob;
   return a->sequence() < b->sequence();
 }
@@ -40,6 +42,10 @@ SceneObject* WalkFirstAt(const std::vector<SceneObject*>& level, std::string_vie
     if (SceneObject* f = WalkFirstAt(o->children(), path, last, includeInactive)) return f;
   }
   return nullptr;
+}
+
+bool IsZero(Vec3 v) {
+  return std::bit_cast<uint32_t>(v.x) == 0 && std::bit_cast<uint32_t>(v.y) == 0 && std::bit_cast<uint32_t>(v.z) == 0;
 }
 
 int Depth(const SceneObject* o) {
@@ -161,6 +167,7 @@ void Scene::Untag(SceneObject& o) {
 
 void Scene::ComponentAdded(Component& c) {
   c.sequence_ = nextSequence_++;
+  c.order_ = c.Class().order;
   if (c.Class().hasPhysicsStep) InsertSorted(physicsTickers_, Entry{ObjectRef(c.object_), &c});
   if (c.Class().hasFrame) InsertSorted(frameTickers_, Entry{ObjectRef(c.object_), &c});
 }
@@ -189,7 +196,8 @@ SceneObject& Scene::Build(const ObjectDesc& d, SceneObject* parent,
   o.layer_ = d.layer;
   o.activeSelf_ = d.active;
   o.localPosition_ = d.position;
-  o.localRotation_ = Quat::FromEuler(d.rotation);
+  // Most parts stand unturned: the identity, the very bits FromEuler gives for +0 degrees.
+  o.localRotation_ = IsZero(d.rotation) ? Quat() : Quat::FromEuler(d.rotation);
   o.localScale_ = d.scale;
   if (d.tag != o.tag_) SetTag(o, d.tag);
   o.components_.reserve(d.components.size());

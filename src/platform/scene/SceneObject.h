@@ -115,7 +115,8 @@ class SceneObject {
     throw PlatformError::MissingReference(std::string(T::Info().name) + " on " + name_);
   }
   Component* FindComponent(std::string_view className) const;
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  using Components = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+  const Components& components() const { return components_; }
   /// Adds a component made from its class table; when the object is active it is created and
   /// enabled at once, and started before its first tick.
   Component& AddComponent(const ClassInfo& cls);
@@ -158,7 +159,7 @@ class SceneObject {
   mutable Quat worldRotation_;
   mutable bool worldStale_ = true;
   uint32_t poseVersion_ = 0;
-  std::vector<std::unique_ptr<Component>> components_;
+  Components components_;
 };
 
 }  // namespace bd
