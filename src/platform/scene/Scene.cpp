@@ -104,6 +104,7 @@ void Scene::Unload() {
   retired_.reserve(objectCount_);
   const std::vector<SceneObject*> roots = roots_;
   for (SceneObject* r : roots) DestroyNow(*r);
+  for (auto& entry : byName_) entry.second.clear();  // every name's entry kept, for the next level
 }
 
 bool Scene::FreeRetired(size_t most) {
@@ -370,6 +371,7 @@ SceneObject* Scene::FirstAt(std::string_view path, std::string_view last, bool i
   SceneObject* first = nullptr;
   int matches = 0;
   for (SceneObject* o : it->second) {
+    if (o->retired_) continue;
     if (built && o->buildBatch_ != batch) continue;
     if (!EndsAt(path, last, *o)) continue;
     if (!includeInactive && !o->ActiveInHierarchy()) continue;
@@ -485,14 +487,16 @@ void Scene::DestroyNow(SceneObject& object) {
 
 void Scene::Unlink(SceneObject& o) {
   Untag(o);
-  Unname(o);
   tickersDirty_ = true;
   --objectCount_;
   if (unloaded_) {
-    // Gone for every handle now, as when freed; the slot is given back in the same order.
+    // Gone for every handle now, as when freed; the slot is given back in the same order. It
+    // stays in the index of names, passed over, until the whole scene is gone.
     ObjectTable::Unregister(o.id_);
+    o.retired_ = true;
     retired_.push_back(&o);
   } else {
+    Unname(o);
     delete &o;
   }
 }

@@ -150,6 +150,7 @@ class SceneObject {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool destroyPending_ = false;
+  bool retired_ = false;  ///< destroyed by its scene's Unload, its memory not yet freed
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
