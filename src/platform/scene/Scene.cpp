@@ -95,6 +95,10 @@ Scene::~Scene() {
     for (SceneObject* r : roots) DestroyNow(*r);
   }
   FreeRetired(retired_.size());
+  // Objects a hook made while the scene was ending are freed without hooks of their own.
+  std::vector<SceneObject*> left;
+  for (SceneObject* r : roots_) CollectSubtree(*r, left);
+  for (auto it = left.rbegin(); it != left.rend(); ++it) delete *it;
 }
 
 void Scene::Unload() {
