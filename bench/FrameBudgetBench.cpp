@@ -10,8 +10,9 @@
 // The data directory is made under $BURROWDASH_BENCH_DIR when set (e.g. /dev/shm for a disk in
 // memory), else under /tmp. The worst frames are listed on stderr with the flow's state (before >
 // after the frame). The level is played to its end screen, and on to the frame in which the bot's
-// tap on NEXT builds the next level: that frame is a scene load, given as next_level_build_ms and
-// left out of the other figures. Before the first frame: the stores' opening (stores_open_ms, a
+// tap on NEXT builds the next level (next_level_build_ms), and the next level's first second
+// (in which the last level's memory is freed; its worst frame next_level_start_worst_ms, and
+// those frames count in frames_over_2ms). Before the first frame: the stores' opening (stores_open_ms, a
 // fresh data directory: the files made) and the level's build (load_ms).
 
 #include <benchmark/benchmark.h>
@@ -56,6 +57,7 @@ struct Frame {
   double gameTime = 0;
   std::string state;
   bool reload = false;  // the frame that built the next level
+  bool next = false;    // a frame of the next level
 };
 
 double Median(std::vector<double> v) {
@@ -104,32 +106,42 @@ void BM_FrameBudget(benchmark::State& state) {
       bd::AddGameSystems(engine);
       engine.LoadScene(scene.desc);
       loads.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - l0).count());
-      bd::Machine& run = engine.scene().FindPath("RunFlow", false)->Get<bd::Machine>();
+      bd::SceneObject* runFlow = engine.scene().FindPath("RunFlow", false);
+      const bd::ObjectRef level(runFlow);  // reads as absent once the next level is built
+      bd::Machine* run = &runFlow->Get<bd::Machine>();
       bd::Autoplay bot(engine, {1, 1.0, kSeed});
       // The level to its end screen, then the bot's tap on NEXT and the next level's first frames:
       // the frame that builds the next level is the scene's load, told apart from the others.
       bool ended = false;
-      int after = 0;
-      while (engine.time().gameTime() < 600 && after < 400) {
+      bool built = false;
+      int after = 0, next = 0;
+      constexpr int kNextLevelFrames = 60;
+      while (engine.time().gameTime() < 600 && after < 400 && next < kNextLevelFrames) {
         if (bot.BeforeFrame()) ended = true;
         Frame f;
-        const std::string before(run.stateName());
+        const std::string before(run->stateName());
         f.gameTime = engine.time().gameTime();
         const double c0 = ThreadCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         engine.RunFrame(bd::Engine::kHeadlessFrame);
         f.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         f.cpuMs = (ThreadCpuSeconds() - c0) * 1000;
-        // The flow's machine is the new scene's once the level is built again.
-        bd::Machine& now = engine.scene().FindPath("RunFlow", false)->Get<bd::Machine>();
-        f.reload = &now != &run;
-        f.state = f.reload ? "(next level built)" : before == now.stateName() ? before : before + ">" + std::string(now.stateName());
-        const bool built = f.reload;
+        f.next = built;
+        if (built) {
+          ++next;
+          f.state = "(next level) " + std::string(run->stateName());
+        } else {
+          // The flow's machine is the new scene's once the level is built again.
+          f.reload = !level.IsSet();
+          bd::Machine* now = &engine.scene().FindPath("RunFlow", false)->Get<bd::Machine>();
+          f.state = f.reload ? "(next level built)" : before == now->stateName() ? before : before + ">" + std::string(now->stateName());
+          built = f.reload;
+          run = now;
+        }
         frames.push_back(std::move(f));
-        if (built) break;
-        if (ended) ++after;
+        if (ended && !built) ++after;
       }
-      if (frames.empty() || !frames.back().reload) state.SkipWithError("the bot did not start the next level");
+      if (!built) state.SkipWithError("the bot did not start the next level");
       // The stores close here, as at a quit: what they still write is not a frame's.
     }
     if (!runs.empty() && frames.size() != runs.front().size()) state.SkipWithError("a repetition played other frames");
@@ -146,16 +158,22 @@ void BM_FrameBudget(benchmark::State& state) {
       cpu.push_back(r[i].cpuMs);
       if (!r[i].reload) rawWorst = std::max(rawWorst, r[i].wallMs);
     }
-    median[i] = {Median(wall), Median(cpu), runs.front()[i].gameTime, runs.front()[i].state, runs.front()[i].reload};
+    median[i] = {Median(wall), Median(cpu), runs.front()[i].gameTime, runs.front()[i].state, runs.front()[i].reload,
+                 runs.front()[i].next};
   }
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return median[a].wallMs > median[b].wallMs; });
-  // The level's frames, the build of the next one aside (a scene load, given on its own).
+  // Every frame but the build of the next level (given on its own), the next level's first second
+  // included.
   int over = 0;
-  double reloadMs = 0;
+  double reloadMs = 0, reloadCpuMs = 0, nextWorstMs = 0;
   for (const Frame& f : median) {
-    if (f.reload) reloadMs = f.wallMs;
+    if (f.reload) {
+      reloadMs = f.wallMs;
+      reloadCpuMs = f.cpuMs;
+    }
+    if (f.next) nextWorstMs = std::max(nextWorstMs, f.wallMs);
     over += !f.reload && f.wallMs > 2.0;
   }
   size_t worst = 0;
@@ -172,6 +190,8 @@ void BM_FrameBudget(benchmark::State& state) {
   state.counters["worst_cpu_ms"] = median[order[worst]].cpuMs;
   state.counters["worst_frame"] = double(order[worst]);
   state.counters["next_level_build_ms"] = reloadMs;
+  state.counters["next_level_build_cpu_ms"] = reloadCpuMs;
+  state.counters["next_level_start_worst_ms"] = nextWorstMs;
   state.counters["raw_worst_ms"] = rawWorst;
   state.counters["frames_over_2ms"] = over;
   state.counters["load_ms"] = Median(loads);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/BlockPool.h"
 #include "platform/scene/ClassInfo.h"
 
 namespace bd {
@@ -26,6 +27,11 @@ class Component {
  public:
   virtual ~Component() = default;
   virtual const ClassInfo& Class() const = 0;
+
+  /// A level makes and frees its components by the thousand: they come from the BlockPool (the
+  /// virtual destructor hands back each class's own size).
+  static void* operator new(size_t size) { return BlockPool::Allocate(size); }
+  static void operator delete(void* block, size_t size) noexcept { BlockPool::Free(block, size); }
 
   virtual void Created() {}
   virtual void Enabled() {}
@@ -49,6 +55,9 @@ class Component {
   bool started() const { return started_; }
   /// Creation order across the process; breaks ties within one execution order.
   uint64_t sequence() const { return sequence_; }
+  /// Class().order, kept from when the component joined its scene (the sorts of a level's build
+  /// compare it thousands of times).
+  int executionOrder() const { return order_; }
 
   /// Starts a timed routine: after `seconds` of game time, `resume` runs (unless this
   /// component's object is destroyed or deactivated first). `name` appears in error lines.
@@ -59,6 +68,7 @@ class Component {
   friend class SceneObject;
   SceneObject* object_ = nullptr;
   uint64_t sequence_ = 0;  // creation order, the tie-break within one execution order
+  int order_ = 0;          // the class's execution order, kept here for the sorts of a build
   bool enabled_ = true;
   bool created_ = false;
   bool live_ = false;  // whether Enabled() was delivered without a matching Disabled()

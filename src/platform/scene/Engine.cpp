@@ -12,18 +12,30 @@ Engine::~Engine() {
     for (auto& s : systems_) s->SceneUnloading(*scene_);
     scene_.reset();
   }
+  retired_.clear();
 }
 
-void Engine::AddSystem(std::unique_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+void Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
+  systems_.push_back(std::move(system));
+  foundSystems_.clear();
+}
 
 void Engine::LoadScene(std::shared_ptr<const SceneDesc> desc) {
+  std::unique_ptr<Scene> old;
   if (scene_) {
     for (auto& s : systems_) s->SceneUnloading(*scene_);
-    scene_.reset();
+    // The old scene's objects are destroyed here, every hook in its order, with no current
+    // scene (as when it was freed whole); their memory goes on the next frames (FreeRetired).
+    old = std::move(scene_);
+    old->Unload();
   }
   routines_.clear();
   desc_ = std::move(desc);
   scene_ = std::make_unique<Scene>(*this, desc_);
+  if (old) {
+    scene_->TakeNamesFrom(*old);
+    retired_.push_back(std::move(old));
+  }
   scene_->Load();
   scene_->RunPendingStarts();
   for (auto& s : systems_) s->SceneLoaded(*scene_);
@@ -88,7 +100,15 @@ void Engine::RunFrame(double seconds) {
   for (auto& s : systems_) s->Render(*this);
 
   scene_->EndOfFrame(time_.gameTime_);
+  FreeRetired();
   if (reloadRequested_) Reload();
+}
+
+void Engine::FreeRetired() {
+  // A slice a frame: a level's objects are freed over a few frames of the next one's start,
+  // a few tens of microseconds each, rather than all in the frame that built it.
+  constexpr size_t kObjectsPerFrame = 400;
+  if (!retired_.empty() && retired_.front()->FreeRetired(kObjectsPerFrame)) retired_.erase(retired_.begin());
 }
 
 void Engine::RunPausedFrame(double seconds) {
@@ -101,6 +121,7 @@ void Engine::RunPausedFrame(double seconds) {
     pausedSinceDraw_ = 0;
     for (auto& s : systems_) s->Render(*this);
   }
+  FreeRetired();
   if (reloadRequested_) Reload();
 }
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/analytics/Analytics.h"
@@ -90,12 +92,19 @@ class Engine {
 
   /// Adds a frame system; the engine keeps it for its whole life.
   void AddSystem(std::unique_ptr<EngineSystem> system);
+  /// The first system that is a T. Found once a kind (a level's build asks for the physics
+  /// system thousands of times); the answer is kept until a system is added.
   template <typename T>
   T* FindSystem() const {
-    for (const auto& s : systems_) {
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    for (const auto& [type, found] : foundSystems_) {
+      if (*type == typeid(T)) return static_cast<T*>(found);
     }
-    return nullptr;
+    T* found = nullptr;
+    for (const auto& s : systems_) {
+      if ((found = dynamic_cast<T*>(s.get()))) break;
+    }
+    foundSystems_.emplace_back(&typeid(T), found);
+    return found;
   }
 
   /// See Component::StartRoutine.
@@ -111,6 +120,7 @@ class Engine {
   };
 
   void RunDueRoutines();
+  void FreeRetired();
   void SetPaused(bool paused);
   void RunPausedFrame(double seconds);
 
@@ -119,7 +129,10 @@ class Engine {
   Screen screen_;
   std::shared_ptr<const SceneDesc> desc_;
   std::unique_ptr<Scene> scene_;
+  /// Scenes replaced and unloaded whose memory is still being freed, oldest first.
+  std::vector<std::unique_ptr<Scene>> retired_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  mutable std::vector<std::pair<const std::type_info*, void*>> foundSystems_;  ///< FindSystem's answers
   std::vector<Routine> routines_;
   // Time kept in exact ticks so that headless frames and physics steps never drift apart.
   long long stepTicks_ = 60;  // 0.02 s

@@ -15,6 +15,12 @@ struct Slot {
 };
 
 struct Table {
+  // Room for a level's objects from the start: the free list grows by a level's worth when the
+  // level is rebuilt, and each doubling of it was a large allocation in that frame.
+  Table() {
+    slots.reserve(8192);
+    free.reserve(8192);
+  }
   std::vector<Slot> slots;
   std::vector<uint32_t> free;
 };

@@ -1,6 +1,8 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -11,7 +13,7 @@ namespace {
 
 /// Execution order: the class's order, then creation sequence.
 bool RunsBefore(const Component* a, const Component* b) {
-  const int oa = a->Class().order, ob = b->Class().order;
+  const int oa = a->executionOrder(), ob = b->executionOrder();
   if (oa != ob) return oa < ob;
   return a->sequence() < b->sequence();
 }
@@ -40,6 +42,10 @@ SceneObject* WalkFirstAt(const std::vector<SceneObject*>& level, std::string_vie
     if (SceneObject* f = WalkFirstAt(o->children(), path, last, includeInactive)) return f;
   }
   return nullptr;
+}
+
+bool IsZero(Vec3 v) {
+  return std::bit_cast<uint32_t>(v.x) == 0 && std::bit_cast<uint32_t>(v.y) == 0 && std::bit_cast<uint32_t>(v.z) == 0;
 }
 
 int Depth(const SceneObject* o) {
@@ -79,15 +85,48 @@ void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) {
 }  // namespace
 
 Scene::Scene(Engine& engine, std::shared_ptr<const SceneDesc> desc)
-    : engine_(&engine), desc_(std::move(desc)), settings_(desc_->settings) {
-  byName_.reserve(1024);  // a level's distinct names, so the index is not rehashed as it grows
-}
+    : engine_(&engine), desc_(std::move(desc)), settings_(desc_->settings) {}
 
 Scene::~Scene() {
+  if (!unloaded_) {
+    unloading_ = true;
+    // Destroy from the roots so every component gets Disabled() and Destroyed() once.
+    const std::vector<SceneObject*> roots = roots_;
+    for (SceneObject* r : roots) DestroyNow(*r);
+  }
+  FreeRetired(retired_.size());
+  // Objects a hook made while the scene was ending are freed without hooks of their own.
+  std::vector<SceneObject*> left;
+  for (SceneObject* r : roots_) CollectSubtree(*r, left);
+  for (auto it = left.rbegin(); it != left.rend(); ++it) delete *it;
+}
+
+void Scene::Unload() {
+  if (unloaded_) return;
   unloading_ = true;
-  // Destroy from the roots so every component gets Disabled() and Destroyed() once.
+  unloaded_ = true;
+  retired_.reserve(objectCount_);
   const std::vector<SceneObject*> roots = roots_;
   for (SceneObject* r : roots) DestroyNow(*r);
+  for (auto& entry : byName_) entry.second.clear();  // every name's entry kept, for the next level
+}
+
+bool Scene::FreeRetired(size_t most) {
+  const size_t end = std::min(retired_.size(), retiredFreed_ + most);
+  for (; retiredFreed_ < end; ++retiredFreed_) delete retired_[retiredFreed_];
+  if (retiredFreed_ < retired_.size()) return false;
+  retired_.clear();
+  retiredFreed_ = 0;
+  return true;
+}
+
+void Scene::TakeNamesFrom(Scene& old) {
+  // Names the old level made that this one never bears stay as empty entries; a scene whose
+  // names keep changing (made up at run time) would pile them up, so past a bound it starts
+  // afresh.
+  constexpr size_t kMostNames = 8192;
+  if (old.byName_.size() > kMostNames || !byName_.empty()) return;
+  byName_.swap(old.byName_);
 }
 
 void Scene::LogError(const Component& c, std::string_view what, const char* message) {
@@ -103,22 +142,37 @@ void Scene::LogError(const Component& c, std::string_view what, const char* mess
 // Making ------------------------------------------------------------------------------------------
 
 SceneObject& Scene::NewObject(SceneObject* parent, std::string name) {
-  objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this)));
-  SceneObject& o = *objects_.back();
-  o.ownerEntry_ = std::prev(objects_.end());
+  SceneObject& o = *new SceneObject(*this);
+  ++objectCount_;
   o.name_ = std::move(name);
   Name(o);
   o.parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(&o);
   // Every object is made with the default tag: its list is found once, not once an object.
   if (!untagged_) untagged_ = &tags_[o.tag_];
-  o.tagList_ = untagged_;
-  o.tagEntry_ = untagged_->insert(untagged_->end(), &o);
+  TagAs(o, *untagged_);
   return o;
+}
+
+void Scene::TagAs(SceneObject& o, TagList& list) {
+  o.tagList_ = &list;
+  o.tagPrev_ = list.last;
+  o.tagNext_ = nullptr;
+  (list.last ? list.last->tagNext_ : list.first) = &o;
+  list.last = &o;
+}
+
+void Scene::Untag(SceneObject& o) {
+  TagList& list = *o.tagList_;
+  (o.tagPrev_ ? o.tagPrev_->tagNext_ : list.first) = o.tagNext_;
+  (o.tagNext_ ? o.tagNext_->tagPrev_ : list.last) = o.tagPrev_;
+  o.tagList_ = nullptr;
+  o.tagPrev_ = o.tagNext_ = nullptr;
 }
 
 void Scene::ComponentAdded(Component& c) {
   c.sequence_ = nextSequence_++;
+  c.order_ = c.Class().order;
   if (c.Class().hasPhysicsStep) InsertSorted(physicsTickers_, Entry{ObjectRef(c.object_), &c});
   if (c.Class().hasFrame) InsertSorted(frameTickers_, Entry{ObjectRef(c.object_), &c});
 }
@@ -147,7 +201,8 @@ SceneObject& Scene::Build(const ObjectDesc& d, SceneObject* parent,
   o.layer_ = d.layer;
   o.activeSelf_ = d.active;
   o.localPosition_ = d.position;
-  o.localRotation_ = Quat::FromEuler(d.rotation);
+  // Most parts stand unturned: the identity, the very bits FromEuler gives for +0 degrees.
+  o.localRotation_ = IsZero(d.rotation) ? Quat() : Quat::FromEuler(d.rotation);
   o.localScale_ = d.scale;
   if (d.tag != o.tag_) SetTag(o, d.tag);
   o.components_.reserve(d.components.size());
@@ -204,6 +259,9 @@ void Scene::Awaken(const std::vector<SceneObject*>& objects) {
 }
 
 void Scene::Load() {
+  // A level's distinct names, so the index is not rehashed as it grows (unless it was taken
+  // over from the level before).
+  if (byName_.empty()) byName_.reserve(1024);
   ++lastBatch_;
   std::vector<std::pair<const ObjectDesc*, SceneObject*>> built;
   for (const ObjectDesc& d : desc_->objects) Build(d, nullptr, built);
@@ -241,10 +299,9 @@ TemplateRef Scene::FindTemplate(std::string_view name) const {
 
 void Scene::SetTag(SceneObject& o, std::string_view tag) {
   if (o.tag_ == tag) return;
-  o.tagList_->erase(o.tagEntry_);
+  Untag(o);
   o.tag_ = std::string(tag);
-  o.tagList_ = &tags_[o.tag_];
-  o.tagEntry_ = o.tagList_->insert(o.tagList_->end(), &o);
+  TagAs(o, tags_[o.tag_]);
 }
 
 void Scene::UpdateLiveness(Component& c) {
@@ -284,7 +341,7 @@ std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
   auto it = tags_.find(std::string(tag));
   if (it == tags_.end()) return out;
-  for (SceneObject* o : it->second) {
+  for (SceneObject* o = it->second.first; o; o = o->tagNext_) {
     if (o->ActiveInHierarchy()) out.push_back(o);
   }
   return out;
@@ -300,7 +357,7 @@ size_t Scene::CountWithTag(std::string_view tag) const {
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
   auto it = tags_.find(std::string(tag));
   if (it == tags_.end()) return nullptr;
-  for (SceneObject* o : it->second) {
+  for (SceneObject* o = it->second.first; o; o = o->tagNext_) {
     if (o->ActiveInHierarchy()) return o;
   }
   return nullptr;
@@ -325,6 +382,7 @@ SceneObject* Scene::FirstAt(std::string_view path, std::string_view last, bool i
   SceneObject* first = nullptr;
   int matches = 0;
   for (SceneObject* o : it->second) {
+    if (o->retired_) continue;
     if (built && o->buildBatch_ != batch) continue;
     if (!EndsAt(path, last, *o)) continue;
     if (!includeInactive && !o->ActiveInHierarchy()) continue;
@@ -416,7 +474,9 @@ void Scene::EndOfFrame(double gameTime) {
 }
 
 void Scene::DestroyNow(SceneObject& object) {
-  std::vector<SceneObject*> subtree;
+  std::vector<SceneObject*> subtree;  // the kept list, taken while in use
+  subtree.swap(subtreeScratch_);
+  subtree.clear();
   CollectSubtree(object, subtree);
   for (SceneObject* o : subtree) {
     o->destroyPending_ = true;
@@ -433,13 +493,23 @@ void Scene::DestroyNow(SceneObject& object) {
   object.parent_ = nullptr;
   object.MarkMoved();
   for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) Unlink(**it);
+  subtree.swap(subtreeScratch_);
 }
 
 void Scene::Unlink(SceneObject& o) {
-  o.tagList_->erase(o.tagEntry_);
-  Unname(o);
+  Untag(o);
   tickersDirty_ = true;
-  objects_.erase(o.ownerEntry_);
+  --objectCount_;
+  if (unloaded_) {
+    // Gone for every handle now, as when freed; the slot is given back in the same order. It
+    // stays in the index of names, passed over, until the whole scene is gone.
+    ObjectTable::Unregister(o.id_);
+    o.retired_ = true;
+    retired_.push_back(&o);
+  } else {
+    Unname(o);
+    delete &o;
+  }
 }
 
 }  // namespace bd

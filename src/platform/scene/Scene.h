@@ -1,6 +1,5 @@
 #pragma once
 
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +14,12 @@
 namespace bd {
 
 class Engine;
+
+/// The objects that bear one tag, in the order they took it (linked through the objects).
+struct TagList {
+  SceneObject* first = nullptr;
+  SceneObject* last = nullptr;
+};
 
 /// The live scene: owns every object, keeps the tag index, runs lifecycles and deferred
 /// destruction. Built from a SceneDesc; destroyed whole when the scene is unloaded.
@@ -34,6 +39,18 @@ class Scene {
   /// Instantiates the scene's objects as one batch: all are created, then enabled, in
   /// execution order; their starts are queued.
   void Load();
+  /// Takes over the index of names of the scene this one replaces (after its Unload): a level
+  /// built again bears the same names, and finds their entries already made.
+  void TakeNamesFrom(Scene& old);
+
+  /// Destroys every object as the scene's end does, from the roots: each component is disabled
+  /// and gets Destroyed() once, in the same order, and every handle to the objects reads as
+  /// absent from then on; but the objects' memory is kept, to be given back a slice at a time
+  /// by FreeRetired on later frames, so that the frame that builds the next level does not also
+  /// pay for freeing the last one. The scene itself must be kept until FreeRetired says done.
+  void Unload();
+  /// Frees up to `most` of the objects Unload kept; true when none is left.
+  bool FreeRetired(size_t most);
 
   // Making and destroying ---------------------------------------------------------------------
   /// An empty, active object at the root (or under `parent`), for code and tests.
@@ -61,7 +78,7 @@ class Scene {
   /// The same for text read as an ObjectPath; text that breaks its rules names nothing.
   SceneObject* FindPath(std::string_view path, bool includeInactive) const;
   const std::vector<SceneObject*>& roots() const { return roots_; }
-  size_t objectCount() const { return objects_.size(); }
+  size_t objectCount() const { return objectCount_; }
 
   // The engine's side -------------------------------------------------------------------------
   /// Runs Started() of everything that became live and has not started, in execution order,
@@ -105,14 +122,18 @@ class Scene {
   void ActivationChanged(SceneObject& root);
   void DestroyNow(SceneObject& object);
   void Unlink(SceneObject& o);
+  void Untag(SceneObject& o);
+  void TagAs(SceneObject& o, TagList& list);
 
   Engine* engine_;
   std::shared_ptr<const SceneDesc> desc_;
   SceneSettings settings_;
-  std::list<std::unique_ptr<SceneObject>> objects_;
+  /// Every object is in the trees under roots_, which own them (a tree is freed whole, children
+  /// before parents).
+  size_t objectCount_ = 0;
   std::vector<SceneObject*> roots_;
-  std::unordered_map<std::string, std::list<SceneObject*>> tags_;
-  std::list<SceneObject*>* untagged_ = nullptr;  ///< tags_'s list of the default tag, once made
+  std::unordered_map<std::string, TagList> tags_;
+  TagList* untagged_ = nullptr;  ///< tags_'s list of the default tag, once made
   struct NameHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
@@ -137,6 +158,13 @@ class Scene {
   std::vector<std::pair<double, ObjectRef>> scheduledDestroy_;
   uint64_t nextSequence_ = 1;
   bool unloading_ = false;
+  bool unloaded_ = false;
+  /// Objects Unload destroyed whose memory is still to be freed, children before parents.
+  std::vector<SceneObject*> retired_;
+  size_t retiredFreed_ = 0;
+  /// DestroyNow's list of the subtree, kept so that a teardown of thousands of objects does
+  /// not make one for each.
+  std::vector<SceneObject*> subtreeScratch_;
 };
 
 template <typename F>

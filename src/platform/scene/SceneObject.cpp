@@ -38,6 +38,10 @@ void SceneObject::SetTag(std::string_view tag) { scene_->SetTag(*this, tag); }
 
 void SceneObject::SetName(std::string name) {
   if (name == name_) return;
+  if (retired_) {  // out of its scene already: in no index
+    name_ = std::move(name);
+    return;
+  }
   scene_->Unname(*this);
   name_ = std::move(name);
   scene_->Name(*this);

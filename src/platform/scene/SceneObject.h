@@ -1,11 +1,11 @@
 #pragma once
 
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Errors.h"
 #include "platform/math/Mat4.h"
 #include "platform/math/Quat.h"
@@ -17,6 +17,7 @@
 namespace bd {
 
 class Scene;
+struct TagList;
 
 /// An entity of the scene graph: a transform (local position, rotation, scale; a parent and
 /// ordered children), an active flag, a tag, a name, a layer and its components. Objects are
@@ -26,6 +27,9 @@ class SceneObject {
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
   ~SceneObject();
+  /// A level makes and frees its objects by the thousand: they come from the BlockPool.
+  static void* operator new(size_t size) { return BlockPool::Allocate(size); }
+  static void operator delete(void* block, size_t size) noexcept { BlockPool::Free(block, size); }
 
   ObjectTable::Id id() const { return id_; }
   Scene& scene() const { return *scene_; }
@@ -111,7 +115,8 @@ class SceneObject {
     throw PlatformError::MissingReference(std::string(T::Info().name) + " on " + name_);
   }
   Component* FindComponent(std::string_view className) const;
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  using Components = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+  const Components& components() const { return components_; }
   /// Adds a component made from its class table; when the object is active it is created and
   /// enabled at once, and started before its first tick.
   Component& AddComponent(const ClassInfo& cls);
@@ -137,12 +142,15 @@ class SceneObject {
   size_t nameSlot_ = 0;      ///< where the object sits in its scene's list of objects so named
   uint64_t buildBatch_ = 0;  ///< the batch of the scene's copies (load, template) that made it
   std::string tag_ = "Untagged";
-  std::list<SceneObject*>* tagList_ = nullptr;  ///< the scene's list of the objects with tag_
-  std::list<SceneObject*>::iterator tagEntry_;
-  std::list<std::unique_ptr<SceneObject>>::iterator ownerEntry_;  ///< where the scene holds it
+  /// The scene's list of the objects with tag_, linked through the objects themselves (so that
+  /// making and freeing an object allocates no list entry), in the order they took the tag.
+  TagList* tagList_ = nullptr;
+  SceneObject* tagPrev_ = nullptr;
+  SceneObject* tagNext_ = nullptr;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool destroyPending_ = false;
+  bool retired_ = false;  ///< destroyed by its scene's Unload, its memory not yet freed
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
@@ -152,7 +160,7 @@ class SceneObject {
   mutable Quat worldRotation_;
   mutable bool worldStale_ = true;
   uint32_t poseVersion_ = 0;
-  std::vector<std::unique_ptr<Component>> components_;
+  Components components_;
 };
 
 }  // namespace bd

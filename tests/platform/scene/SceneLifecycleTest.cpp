@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "support/SceneTestContext.h"
@@ -150,6 +152,73 @@ objects:
   EXPECT_FALSE(a.Send("NoSuchOperation"));
   EXPECT_FALSE(a.Send("Add", std::string("two"))) << "an argument of the wrong kind is refused";
   EXPECT_EQ(a.Get<Recorder>().count, 2);
+}
+
+/// Counts its live instances: whether a component's memory has been given back yet.
+class Counted : public Behaviour {
+ public:
+  static const ClassInfo& Info() {
+    static const ClassInfo info = ClassBuilder<Counted>("Counted").Build();
+    return info;
+  }
+  const ClassInfo& Class() const override { return Info(); }
+  Counted() { ++live; }
+  ~Counted() override { --live; }
+  static inline int live = 0;
+};
+
+TEST_F(SceneLifecycleTest, AReplacedScenesHooksRunInTheFrameOfTheReloadAndItsMemoryGoesOnTheNextFrames) {
+  bdtest::SceneTestContext ctx{bdtest::EngineOnly({.extra = {&Recorder::Info(), &Counted::Info()}})};
+  Counted::live = 0;
+  Scene& old = ctx.Load(R"(
+objects:
+  - name: A
+    components: [Recorder: , Counted: ]
+    children:
+      - {name: Child, components: [Recorder: , Counted: ]}
+)");
+  // A level's worth of objects made by code, and one name the file does not bear.
+  for (int i = 0; i < 1500; ++i) old.CreateObject("Made" + std::to_string(i % 50), &ctx.Object("A")).AddComponent(Counted::Info());
+  old.CreateObject("OnlyInTheOldScene");
+  ObjectRef a(&ctx.Object("A")), child(&ctx.Object("Child")), made(&ctx.Object("A/Made7"));
+  HookLog().clear();
+  ctx.engine().RequestReload();
+  ctx.engine().RunFrames(1);
+  // The old scene's hooks, in their order, all before the new one's; every handle to it absent.
+  EXPECT_THAT(HookLog(), ElementsAre("A.Disabled", "Child.Disabled", "A.Destroyed", "Child.Destroyed", "A.Created",
+                                     "Child.Created", "A.Enabled", "Child.Enabled", "A.Started", "Child.Started"));
+  EXPECT_FALSE(a.IsSet());
+  EXPECT_FALSE(child.IsSet());
+  EXPECT_FALSE(made.IsSet());
+  Scene& now = ctx.engine().scene();
+  EXPECT_EQ(now.objectCount(), 2u);
+  EXPECT_EQ(now.FindPath("OnlyInTheOldScene", true), nullptr);
+  EXPECT_EQ(now.FindPath("A/Made7", true), nullptr);
+  EXPECT_EQ(&now.FindPath("A/Child", false)->Get<Counted>(), &ctx.Object("Child").Get<Counted>());
+  EXPECT_EQ(Counted::live, 2 + 1502) << "the old scene's memory is not freed in the frame that builds the new one";
+  int frames = 0;
+  while (Counted::live > 2 && frames < 60) {
+    ctx.engine().RunFrames(1);
+    ++frames;
+  }
+  EXPECT_EQ(Counted::live, 2);
+  EXPECT_GT(frames, 1) << "freed a slice a frame";
+  EXPECT_LE(frames, 10);
+  // Names the new scene makes are found as ever, the ones it shares with the old one included.
+  now.CreateObject("Made7", &ctx.Object("A"));
+  EXPECT_NE(now.FindPath("A/Made7", true), nullptr);
+}
+
+TEST_F(SceneLifecycleTest, AnEngineEndsWithAReplacedSceneStillBeingFreed) {
+  Counted::live = 0;
+  {
+    bdtest::SceneTestContext ctx{bdtest::EngineOnly({.extra = {&Counted::Info()}})};
+    ctx.Load("objects:\n  - {name: A, components: [Counted: ]}\n");
+    ctx.engine().Reload();
+    ctx.engine().Reload();
+    EXPECT_EQ(Counted::live, 3);
+  }
+  EXPECT_EQ(Counted::live, 0);
 }
 
 }  // namespace
