@@ -350,8 +350,11 @@ std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
 size_t Scene::CountWithTag(std::string_view tag) const {
   auto it = tags_.find(std::string(tag));
   if (it == tags_.end()) return 0;
-  return size_t(std::count_if(it->second.begin(), it->second.end(),
-                              [](const SceneObject* o) { return o->ActiveInHierarchy(); }));
+  size_t n = 0;
+  for (const SceneObject* o = it->second.first; o; o = o->tagNext_) {
+    if (o->ActiveInHierarchy()) ++n;
+  }
+  return n;
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
