@@ -30,8 +30,14 @@ const bd::ClassInfo& SaveSystem::Info() {
 }
 
 void SaveSystem::Started() {
-  // What the last level end queued is on disk (or known not to be) before the level is read.
-  engine().prefs().Settle();
+  // A save still on the writer is on disk (or known not to be) before the level is read. With
+  // none in flight there is nothing to wait for: the preferences read back what is queued, and
+  // waiting would put the commits of whatever else is queued into this frame.
+  if (g_inFlight > 0) {
+    engine().prefs().Settle();
+  } else {
+    engine().prefs().Deliver();
+  }
   // Temporaries of a writer that was killed mid-save would otherwise stay forever.
   const bool inDataFolder = bd::DataFileNameProblem(DATA_PATH).empty();
   if (const int stale = inDataFolder ? bd::RemoveStaleTemporaries(FilePath()) : 0) {
