@@ -93,10 +93,10 @@ void* BlockPool::Allocate(size_t size) {
 void BlockPool::Free(void* block, size_t size) noexcept {
   if (!block) return;
 #ifdef BD_POOL_BYPASS
-  ::operator delete(block, size);
+  ::operator delete(block);
 #else
   if (size > kLargest || size == 0) {
-    ::operator delete(block, size);
+    ::operator delete(block);
     return;
   }
   Lists& l = tlsLists;
