@@ -219,8 +219,9 @@ mkdir -p "$site"
 cp "$out/game/burrowdash.js" "$out/game/burrowdash.wasm" "$root/web/index.html" "$root/web/page.js" \
   "$root/web/page.css" "$root/web/sw.js" "$site/"
 node "$root/web/make-icon.mjs" "$site" "$root/web/manifest.webmanifest"
-# The version stamped into the page and its service worker; the .br and .gz of every file.
-node "$root/web/pack-site.mjs" "$site"
+# The scripts' local names shortened (Debian's terser), the version stamped into the page and its
+# service worker; the .br and .gz of every file.
+NODE_PATH="/usr/share/nodejs:$NODE_PATH" node "$root/web/pack-site.mjs" "$site"
 step "page built in $site"
 
 if [ "$serve" = 1 ]; then
