@@ -16,7 +16,7 @@ packages=(
 )
 # --web: also what the browser build and its test need (scripts/web.sh, tests/web).
 if [ "${1:-}" = "--web" ]; then
-  packages+=(emscripten dpkg-dev tcl chromium fonttools)
+  packages+=(emscripten dpkg-dev tcl chromium fonttools node-terser)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
 fi

@@ -99,21 +99,42 @@ build_cmake_dep libyaml -Oz "$(ls -d "$src_dir"/libyaml-*/ | head -1)" -DBUILD_T
 # shared cache, progress callbacks, columns' declared types, date and time functions, the
 # authoriser and tracing hooks, memory-mapped reads, the query planner's rarer rewrites (a store's
 # few rows never need them), SQLite's own test hooks).
+# The stores' SQL is a few tables with an autoincrementing key, upserts, one NOT EXISTS subquery,
+# ADD COLUMN, the journal, synchronous, integrity_check and table_info pragmas and the backup
+# interface: the language's other statements and clauses (views, triggers, foreign keys, window
+# functions, common table expressions, compound selects, ANALYZE, REINDEX, EXPLAIN, CHECK
+# constraints, generated columns, CAST, blob literals, the flag pragmas) are left out, of its
+# grammar too: these are given when the amalgamation's parser is made. (Leaving out virtual
+# tables would leave out ALTER TABLE with them; ATTACH and VACUUM do not leave SQLite whole.)
+sqlite_grammar="-DSQLITE_OMIT_VIEW -DSQLITE_OMIT_TRIGGER -DSQLITE_OMIT_FOREIGN_KEY
+  -DSQLITE_OMIT_WINDOWFUNC -DSQLITE_OMIT_CTE -DSQLITE_OMIT_COMPOUND_SELECT
+  -DSQLITE_OMIT_ANALYZE -DSQLITE_OMIT_REINDEX
+  -DSQLITE_OMIT_EXPLAIN -DSQLITE_OMIT_CHECK -DSQLITE_OMIT_GENERATED_COLUMNS -DSQLITE_OMIT_CAST
+  -DSQLITE_OMIT_BLOB_LITERAL -DSQLITE_OMIT_FLAG_PRAGMAS -DSQLITE_OMIT_AUTOVACUUM
+  -DSQLITE_OMIT_INCRBLOB -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_TCL_VARIABLE
+  -DSQLITE_OMIT_INTROSPECTION_PRAGMAS -DSQLITE_OMIT_SCHEMA_VERSION_PRAGMAS
+  -DSQLITE_OMIT_CASE_SENSITIVE_LIKE_PRAGMA -DSQLITE_OMIT_LOCALTIME -DSQLITE_OMIT_DESERIALIZE"
 sqlite_flags="$(dep_flags -Oz) -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_LOCKING_MODE=1
   -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_JSON
   -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_DECLTYPE
   -DSQLITE_OMIT_DATETIME_FUNCS -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_TRACE -DSQLITE_MAX_MMAP_SIZE=0
   -DSQLITE_OMIT_AUTOMATIC_INDEX -DSQLITE_OMIT_LIKE_OPTIMIZATION -DSQLITE_OMIT_OR_OPTIMIZATION
   -DSQLITE_OMIT_BETWEEN_OPTIMIZATION -DSQLITE_OMIT_XFER_OPT -DSQLITE_UNTESTABLE
-  -DSQLITE_OMIT_COMPILEOPTION_DIAGS"
+  -DSQLITE_OMIT_COMPILEOPTION_DIAGS $sqlite_grammar"
 if ! dep_done sqlite "$sqlite_flags"; then
   step "building sqlite for WebAssembly ($sqlite_flags)"
   sq_src="$(ls -d "$src_dir"/sqlite3-*/ | head -1)"
   sq_build="$out/deps-build/sqlite"
+  # The amalgamation's parser and keyword table follow the grammar's options: made again when
+  # they change.
+  if [ "$(cat "$sq_build/grammar" 2>/dev/null)" != "$sqlite_grammar" ]; then rm -rf "$sq_build"; fi
   mkdir -p "$sq_build" "$deps/include" "$deps/lib"
   if [ ! -f "$sq_build/sqlite3.c" ]; then
-    (cd "$sq_build" && "$sq_src/configure" --disable-tcl >/dev/null && make -j "$jobs" sqlite3.c >/dev/null 2>&1) ||
+    # shellcheck disable=SC2086
+    (cd "$sq_build" && "$sq_src/configure" --disable-tcl >/dev/null &&
+      make -j "$jobs" OPTS="$(echo $sqlite_grammar)" sqlite3.c >/dev/null 2>&1) ||
       { rm -f "$sq_build/sqlite3.c"; echo "web: cannot make SQLite's amalgamation" >&2; exit 1; }
+    echo "$sqlite_grammar" >"$sq_build/grammar"
   fi
   # shellcheck disable=SC2086
   emcc $sqlite_flags -c "$sq_build/sqlite3.c" -o "$sq_build/sqlite3.o"
@@ -198,8 +219,9 @@ mkdir -p "$site"
 cp "$out/game/burrowdash.js" "$out/game/burrowdash.wasm" "$root/web/index.html" "$root/web/page.js" \
   "$root/web/page.css" "$root/web/sw.js" "$site/"
 node "$root/web/make-icon.mjs" "$site" "$root/web/manifest.webmanifest"
-# The version stamped into the page and its service worker; the .br and .gz of every file.
-node "$root/web/pack-site.mjs" "$site"
+# The scripts' local names shortened (Debian's terser), the version stamped into the page and its
+# service worker; the .br and .gz of every file.
+NODE_PATH="/usr/share/nodejs:$NODE_PATH" node "$root/web/pack-site.mjs" "$site"
 step "page built in $site"
 
 if [ "$serve" = 1 ]; then

@@ -1,12 +1,16 @@
-// Finishes the site that scripts/web.sh copied: stamps the build's version and file sizes into
-// page.js and sw.js, and writes each file's .br and .gz beside it for the server to send to a
-// browser that accepts them (web/serve.cjs, or any server that serves precompressed files).
+// Finishes the site that scripts/web.sh copied: shortens the scripts' local names, stamps the
+// build's version and file sizes into page.js and sw.js, and writes each file's .br and .gz
+// beside it for the server to send to a browser that accepts them (web/serve.cjs, or any server
+// that serves precompressed files).
 //
-//   node web/pack-site.mjs SITE_DIR
+//   NODE_PATH=/usr/share/nodejs node web/pack-site.mjs SITE_DIR   (terser from Debian's node-terser)
 import { createHash } from 'node:crypto';
+import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
+
+const terser = createRequire(import.meta.url)('terser');
 
 const site = process.argv[2];
 if (!site || !fs.existsSync(path.join(site, 'burrowdash.wasm'))) {
@@ -24,6 +28,16 @@ function stamp(file, marker, value) {
   fs.writeFileSync(p, text.replace(marker, value));
 }
 
+// The scripts a first visit waits for are downloaded before the game starts: their local names
+// are shortened (the names the page, the program and the tests share are global and stay).
+// Nothing else is rewritten, so the code runs as written.
+async function shorten(file) {
+  const p = path.join(site, file);
+  const out = await terser.minify(fs.readFileSync(p, 'utf8'), { compress: false, mangle: true, module: false });
+  fs.writeFileSync(p, out.code);
+}
+await shorten('burrowdash.js');
+
 // The version: a hash of every file the page uses (sw.js aside, which carries it).
 const cached = files.filter((f) => f !== 'sw.js').sort();
 const sizes = {};
@@ -38,6 +52,8 @@ const version = hash.digest('hex').slice(0, 12);
 stamp('page.js', '/*BUILD*/null', JSON.stringify({ version, sizes }));
 stamp('sw.js', "/*VERSION*/'dev'", JSON.stringify(version));
 stamp('sw.js', '/*FILES*/[]', JSON.stringify(['./', ...cached]));
+// page.js after its stamp, which is found by its comment.
+await shorten('page.js');
 
 // Already compressed images gain nothing; everything else is sent compressed.
 let gz = 0, br = 0, raw = 0;

@@ -169,7 +169,9 @@ int RunGame(const AppOptions& options) {
     std::cerr << options.log << ": cannot open the log file\n";
     return 1;
   }
+#ifndef __EMSCRIPTEN__
   if (!options.replay.empty()) return ReplayGame(options);
+#endif
   // A recording needs a seed to replay with: one is drawn when none is given.
   uint64_t seed = options.seed.value_or(0);
   if (!options.seed && !options.record.empty()) {
@@ -187,11 +189,10 @@ int RunGame(const AppOptions& options) {
   // Through the compiled copy in the cache folder while the files are unchanged. A page starts
   // on a fresh memory file system every time, where a copy would be written and never read.
 #ifdef __EMSCRIPTEN__
-  const std::string sceneCache;
+  const SceneLoadResult& scene = game->scene = SceneLoader(registry).LoadFile(scenePath);
 #else
-  const std::string sceneCache = SceneCachePath(scenePath);
+  const SceneLoadResult& scene = game->scene = LoadSceneCached(registry, scenePath, SceneCachePath(scenePath));
 #endif
-  const SceneLoadResult& scene = game->scene = LoadSceneCached(registry, scenePath, sceneCache);
   if (!scene.ok()) {
     for (const std::string& e : scene.errors) std::cerr << e << '\n';
     std::cerr << "burrowdash: the scene has " << scene.errors.size() << " problem(s); not starting\n";
@@ -299,6 +300,9 @@ int RunGame(const AppOptions& options) {
       if (recorder) recorder->Finish(engine);
     }
   } finishRecording{engine};
+#ifndef __EMSCRIPTEN__
+  // (The page records, replays, scripts, takes screenshots and runs the bot never: those paths
+  // stay out of its download.)
   if (!options.record.empty()) {
     auto recorder = std::make_unique<Recorder>();
     std::string error;
@@ -311,8 +315,20 @@ int RunGame(const AppOptions& options) {
     TouchInput::Find(engine)->AddListener(*recorder);
     engine.AddSystem(std::move(recorder));
   }
+#endif
   engine.LoadScene(scene.desc);
   BD_START_STEP("level");
+
+#ifdef __EMSCRIPTEN__
+  if (!display || !display->visible()) {
+    std::cerr << "burrowdash: the page has no display to play in\n";
+    return 1;
+  }
+  // The page's log is the browser's console; a file under /data would be stored every frame.
+  game.release();  // kept for the life of the page
+  PlayInBrowser(engine);  // hands the frames to the browser and does not return
+  return 0;
+#else
 
   AutoplayOptions bot{options.levels, options.skill, options.seed.value_or(std::random_device{}())};
   if (!options.screenshot.empty()) {
@@ -351,18 +367,12 @@ int RunGame(const AppOptions& options) {
   }
 
   if (display && display->visible()) {
-#ifdef __EMSCRIPTEN__
-    // The page's log is the browser's console; a file under /data would be stored every frame.
-    game.release();  // kept for the life of the page
-    PlayInBrowser(engine);  // hands the frames to the browser and does not return
-#else
     // The debug log of a windowed game goes to the data directory unless --log says where.
     if (options.log.empty()) Log::ToFile(dataDir + "/burrowdash.log");
     std::optional<Autoplay> player;
     if (options.autoplay) player.emplace(engine, bot);
     PlayInWindow(engine, player ? &*player : nullptr);
     if (!player) std::cout << Summary(engine) << '\n';
-#endif
   } else if (options.secondsGiven && !options.autoplay) {
     const double until = engine.time().gameTime() + options.seconds;
     while (engine.time().gameTime() < until - 1e-9) engine.RunFrame(engine.headlessFrame());
@@ -371,6 +381,7 @@ int RunGame(const AppOptions& options) {
     return Autoplay(engine, bot).Run(std::cout, std::cerr);
   }
   return 0;
+#endif
 }
 
 bool ParseSeconds(const std::string& text, double& seconds) { return ParseNumber(text, seconds); }

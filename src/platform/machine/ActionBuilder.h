@@ -11,6 +11,7 @@
 #include "platform/machine/ActionClass.h"
 #include "platform/machine/MachineAction.h"
 #include "platform/machine/MachineDef.h"
+#include "platform/scene/MemberBinding.h"
 
 namespace bd {
 
@@ -39,9 +40,7 @@ class ActionBuilder {
     ActionParamInfo p;
     p.name = std::move(name);
     p.kind = ParamKindOf<M>();
-    p.set = [member](MachineAction& a, const ParamDesc& d, const std::function<ObjectRef(const std::string&)>& resolve) {
-      Store(static_cast<A&>(a).*member, d, resolve);
-    };
+    p.set = ParamSetter(&SetParam<M>, member);
     cls_.params.push_back(std::move(p));
     return *this;
   }
@@ -56,12 +55,20 @@ class ActionBuilder {
   }
 
   ActionClass Build() {
-    cls_.create = [] { return std::unique_ptr<MachineAction>(new A()); };
+    cls_.create = &Create;
     return std::move(cls_);
   }
 
  private:
   using Resolve = std::function<ObjectRef(const std::string&)>;
+  // One binding type for every action class's parameters, a plain function per class and
+  // parameter type (platform/scene/MemberBinding.h).
+  using ParamSetter = MemberBinding<void(MachineAction&, const ParamDesc&, const Resolve&), sizeof(int A::*)>;
+  template <typename M>
+  static void SetParam(const unsigned char* member, MachineAction& a, const ParamDesc& d, const Resolve& resolve) {
+    Store(static_cast<A&>(a).*ParamSetter::template Member<M A::*>(member), d, resolve);
+  }
+  static std::unique_ptr<MachineAction> Create() { return std::unique_ptr<MachineAction>(new A()); }
   template <typename T>
   static void Store(MachineVar<T>& v, const ParamDesc& d, const Resolve& resolve) {
     if (d.mode == ParamDesc::Mode::Variable) {

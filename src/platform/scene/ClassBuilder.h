@@ -6,6 +6,7 @@
 
 #include "platform/scene/ClassInfo.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/MemberBinding.h"
 
 namespace bd {
 
@@ -33,14 +34,8 @@ class ClassBuilder {
     FieldInfo f;
     f.name = std::move(name);
     f.type = ValueTypeOf<M>();
-    f.get = [member](const Component& c) { return Value(static_cast<const T&>(c).*member); };
-    f.set = [member](Component& c, const Value& v) {
-      if constexpr (std::is_same_v<M, ObjectRef>) {
-        static_cast<T&>(c).*member = std::get<ObjectRef>(v);  // keeps the field's label
-      } else {
-        static_cast<T&>(c).*member = std::get<M>(v);
-      }
-    };
+    f.get = Getter(&GetField<M>, member);
+    f.set = Setter(&SetField<M>, member);
     if constexpr (std::is_same_v<M, ObjectRef>) labels_.push_back({member, f.name});
     info_.fields.push_back(std::move(f));
     return *this;
@@ -53,7 +48,7 @@ class ClassBuilder {
     f.name = std::move(name);
     f.type = ValueTypeOf<M>();
     f.readOnly = true;
-    f.get = [member](const Component& c) { return Value(static_cast<const T&>(c).*member); };
+    f.get = Getter(&GetField<M>, member);
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -65,15 +60,14 @@ class ClassBuilder {
     f.name = std::move(name);
     f.type = ValueTypeOf<M>();
     f.isStatic = true;
-    f.get = [variable](const Component&) { return Value(*variable); };
-    f.set = [variable](Component&, const Value& v) { *variable = std::get<M>(v); };
+    f.get = Getter(&GetStatic<M>, variable);
+    f.set = Setter(&SetStatic<M>, variable);
     info_.fields.push_back(std::move(f));
     return *this;
   }
 
   ClassBuilder& Op(std::string name, void (T::*fn)()) {
-    info_.operations.push_back(
-        {std::move(name), ValueType::None, [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); }});
+    info_.operations.push_back({std::move(name), ValueType::None, Invoker(&CallOp, fn)});
     return *this;
   }
 
@@ -82,29 +76,20 @@ class ClassBuilder {
   template <typename R>
     requires(!std::is_void_v<R>)
   ClassBuilder& Op(std::string name, R (T::*fn)() const) {
-    info_.operations.push_back({std::move(name), ValueType::None, [fn](Component& c, const Value&) {
-                                  static_cast<void>((static_cast<T&>(c).*fn)());
-                                }});
+    info_.operations.push_back({std::move(name), ValueType::None, Invoker(&CallQuery<R>, fn)});
     return *this;
   }
 
   template <typename A>
   ClassBuilder& Op(std::string name, void (T::*fn)(A)) {
     using Arg = std::remove_cvref_t<A>;
-    info_.operations.push_back({std::move(name), ValueTypeOf<Arg>(), [fn](Component& c, const Value& v) {
-                                  (static_cast<T&>(c).*fn)(std::get<Arg>(v));
-                                }});
+    info_.operations.push_back({std::move(name), ValueTypeOf<Arg>(), Invoker(&CallWith<A>, fn)});
     return *this;
   }
 
   ClassInfo Build() {
     // Object fields learn their own names, so a missing reference says which field was empty.
-    auto labels = std::make_shared<const std::vector<Label>>(std::move(labels_));
-    info_.create = [labels]() -> std::unique_ptr<Component> {
-      auto c = std::make_unique<T>();
-      for (const Label& l : *labels) ((*c).*(l.member)).SetLabel(l.name.c_str());
-      return c;
-    };
+    info_.create = SharedMaker<Component>{&Create, std::make_shared<const std::vector<Label>>(std::move(labels_))};
     return std::move(info_);
   }
 
@@ -113,6 +98,51 @@ class ClassBuilder {
     ObjectRef T::*member;
     std::string name;
   };
+
+  // What differs per class and field type is a plain function; the bindings that call them are
+  // of one type each (platform/scene/MemberBinding.h).
+  using FieldPointer = int T::*;
+  using Getter = MemberBinding<Value(const Component&), sizeof(FieldPointer)>;
+  using Setter = MemberBinding<void(Component&, const Value&), sizeof(FieldPointer)>;
+  using Invoker = MemberBinding<void(Component&, const Value&), sizeof(void (T::*)())>;
+  static_assert(sizeof(FieldPointer) == sizeof(int*), "a field's pointer and a static's are bound alike");
+
+  template <typename M>
+  static Value GetField(const unsigned char* member, const Component& c) {
+    return Value(static_cast<const T&>(c).*Getter::template Member<M T::*>(member));
+  }
+  template <typename M>
+  static void SetField(const unsigned char* member, Component& c, const Value& v) {
+    if constexpr (std::is_same_v<M, ObjectRef>) {
+      static_cast<T&>(c).*Setter::template Member<M T::*>(member) = std::get<ObjectRef>(v);  // keeps the field's label
+    } else {
+      static_cast<T&>(c).*Setter::template Member<M T::*>(member) = std::get<M>(v);
+    }
+  }
+  template <typename M>
+  static Value GetStatic(const unsigned char* variable, const Component&) {
+    return Value(*Getter::template Member<M*>(variable));
+  }
+  template <typename M>
+  static void SetStatic(const unsigned char* variable, Component&, const Value& v) {
+    *Setter::template Member<M*>(variable) = std::get<M>(v);
+  }
+  static void CallOp(const unsigned char* fn, Component& c, const Value&) {
+    (static_cast<T&>(c).*Invoker::template Member<void (T::*)()>(fn))();
+  }
+  template <typename R>
+  static void CallQuery(const unsigned char* fn, Component& c, const Value&) {
+    static_cast<void>((static_cast<T&>(c).*Invoker::template Member<R (T::*)() const>(fn))());
+  }
+  template <typename A>
+  static void CallWith(const unsigned char* fn, Component& c, const Value& v) {
+    (static_cast<T&>(c).*Invoker::template Member<void (T::*)(A)>(fn))(std::get<std::remove_cvref_t<A>>(v));
+  }
+  static std::unique_ptr<Component> Create(const void* labels) {
+    auto c = std::make_unique<T>();
+    for (const Label& l : *static_cast<const std::vector<Label>*>(labels)) ((*c).*(l.member)).SetLabel(l.name.c_str());
+    return c;
+  }
   ClassInfo info_;
   std::vector<Label> labels_;
 };
