@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -111,8 +112,35 @@ LocalAnalyticsServer::~LocalAnalyticsServer() {
 
 std::string LocalAnalyticsServer::url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
+namespace {
+// The last lines of a server's log, for a message that says why it stopped.
+std::string LogTail(const std::string& file, size_t lines) {
+  std::ifstream in(file);
+  std::deque<std::string> tail;
+  for (std::string line; std::getline(in, line);) {
+    tail.push_back(line);
+    if (tail.size() > lines) tail.pop_front();
+  }
+  std::string out;
+  for (const std::string& line : tail) out += "\n  " + line;
+  return out;
+}
+}  // namespace
+
 bool LocalAnalyticsServer::Start() {
   if (pid_ > 0) return true;
+  // While a server is down its port is free for anything on the machine: an outgoing connection
+  // of another test may be given it as its own end. A server that stops at once for that is
+  // started again on another pair of ports (the callers read url() after Start).
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) port_ = FreePortPair();
+    if (StartOnce()) return true;
+    if (pid_ > 0 || error_.find("exited at start") == std::string::npos) return false;
+  }
+  return false;
+}
+
+bool LocalAnalyticsServer::StartOnce() {
   const std::string script = std::string(BURROWDASH_SOURCE_DIR) + "/scripts/analytics.sh";
   const std::string port = std::to_string(port_);
   const std::string out = dir_ + "/stdout.log";
@@ -134,7 +162,8 @@ bool LocalAnalyticsServer::Start() {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      error_ = "the analytics server exited at start; see " + dir_ + "/log/error.log";
+      error_ = "the analytics server exited at start on port " + std::to_string(port_) + "; see " + dir_ +
+               "/log/error.log:" + LogTail(dir_ + "/log/error.log", 8) + LogTail(out, 4);
       return false;
     }
     CURL* curl = curl_easy_init();

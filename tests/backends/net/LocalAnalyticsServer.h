@@ -31,6 +31,8 @@ class LocalAnalyticsServer {
   const std::string& error() const { return error_; }
 
  private:
+  bool StartOnce();
+
   std::string dir_;
   int port_ = 0;
   pid_t pid_ = -1;
