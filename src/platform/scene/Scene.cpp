@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -44,9 +45,14 @@ SceneObject* WalkFirstAt(const std::vector<SceneObject*>& level, std::string_vie
   return nullptr;
 }
 
-bool IsZero(Vec3 v) {
-  return std::bit_cast<uint32_t>(v.x) == 0 && std::bit_cast<uint32_t>(v.y) == 0 && std::bit_cast<uint32_t>(v.z) == 0;
+// +0 exactly (not -0): the bits, read without std::bit_cast, which the page's library lacks.
+bool IsPositiveZero(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits == 0;
 }
+
+bool IsZero(Vec3 v) { return IsPositiveZero(v.x) && IsPositiveZero(v.y) && IsPositiveZero(v.z); }
 
 int Depth(const SceneObject* o) {
   int d = 0;
