@@ -406,31 +406,46 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
   for (SceneObject* o : scene.FindAllWithTag("Obstacle")) add(o, stackEmpty ? -1000 : kObstacle, rz, 0.5, 0.5, 0.2, true);
 
   const double dodge = delay + (kRightBound - kLeftBound) / vmax + 0.1;
+  // What each item is worth when it is met, and the stretch of x it is met within: the same for
+  // every way considered, so worked out once.
+  // An obstacle farther off than the time it takes to cross the track can still be dodged after
+  // the cube or ball on the way to it: it only tips the balance then, and by as much whether the
+  // stack is empty or not (what an empty stack makes deadly is a hit, not the step towards a cube
+  // first: a starter cube on the side of the first block is for taking).
+  struct Reach {
+    double lo, hi, value;
+  };
+  std::vector<Reach> reach;
+  reach.reserve(items.size());
+  for (const Item& it : items) {
+    const double urgent = it.t0 > dodge ? 0.05 * std::max(it.weight, kObstacle) : it.weight;
+    reach.push_back({it.x - it.reach, it.x + it.reach, it.urgent ? urgent : it.weight / (1 + 0.5 * it.t0)});
+  }
+  // How far the runner can have gone from rx when an item starts and stops touching, heading for
+  // x at full speed after the delay and the hold: one pair per item for each hold.
+  std::vector<double> travel(2 * items.size());
   // Each way considered: hold the present x for `hold` seconds, then head for x. Holding first is
   // how a runner threads a gap and then steps round what lies just past it; while the best way
   // starts with a hold, the target is where the runner is.
   constexpr double kHolds[] = {0, 0.15, 0.3};
   double best = rx, bestScore = -1e18;
   for (const double hold : kHolds) {
+    for (size_t k = 0; k < items.size(); ++k) {
+      travel[2 * k] = vmax * std::max(0.0, items[k].t0 - delay - hold);
+      travel[2 * k + 1] = vmax * std::max(0.0, items[k].t1 - delay - hold);
+    }
     for (int i = 0; i <= 51; ++i) {
       const double x = kLeftBound + 0.1 * i;
       if (hold > 0 && std::fabs(x - rx) < 0.05) continue;  // the same as holding without an end
       double score = -0.05 * std::fabs(x - rx) - 0.01 * hold;
-      for (const Item& it : items) {
-        // Where the runner goes while the item touches, heading for x at full speed after the
-        // delay and the hold: it meets the item if that stretch of x comes within reach.
-        auto at = [&](double t) {
-          const double travel = vmax * std::max(0.0, t - delay - hold);
-          return rx + std::clamp(x - rx, -travel, travel);
-        };
-        const double a = at(it.t0), b = at(it.t1);
-        if (std::max(a, b) <= it.x - it.reach || std::min(a, b) >= it.x + it.reach) continue;
-        // An obstacle farther off than the time it takes to cross the track can still be dodged
-        // after the cube or ball on the way to it: it only tips the balance then, and by as much
-        // whether the stack is empty or not (what an empty stack makes deadly is a hit, not the
-        // step towards a cube first: a starter cube on the side of the first block is for taking).
-        const double urgent = it.t0 > dodge ? 0.05 * std::max(it.weight, kObstacle) : it.weight;
-        score += it.urgent ? urgent : it.weight / (1 + 0.5 * it.t0);
+      const double dx = x - rx;
+      for (size_t k = 0; k < reach.size(); ++k) {
+        // It meets the item if the stretch of x the runner covers while the item touches comes
+        // within reach.
+        const double t0 = travel[2 * k], t1 = travel[2 * k + 1];
+        const double a = rx + std::clamp(dx, -t0, t0), b = rx + std::clamp(dx, -t1, t1);
+        if (std::max(a, b) <= reach[k].lo || std::min(a, b) >= reach[k].hi) continue;
+        score += reach[k].value;
       }
       if (score > bestScore + 1e-9) {
         bestScore = score;

@@ -1,18 +1,40 @@
 #include "platform/math/Mat4.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace bd {
 
+// Four floats worked side by side in the vector lanes: each lane does what the scalar code does,
+// one operation at a time in the same order, so every lane's result has the same bits.
+typedef float Lanes __attribute__((vector_size(16)));
+
+namespace {
+Lanes Load(const float* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+}  // namespace
+
 Mat4 Mat4::Trs(Vec3 t, const Quat& r, Vec3 s) {
+  // The three columns are r.Rotate({s.x, 0, 0}), r.Rotate({0, s.y, 0}) and r.Rotate({0, 0, s.z}):
+  // one rotation per lane, written out as Quat::Rotate does it, v + t * w + u x t with
+  // t = (u x v) * 2, each lane's products and sums as that function makes them.
+  const Lanes vx{s.x, 0, 0, 0}, vy{0, s.y, 0, 0}, vz{0, 0, s.z, 0};
+  const Lanes cx = r.y * vz - r.z * vy, cy = r.z * vx - r.x * vz, cz = r.x * vy - r.y * vx;
+  const Lanes tx = cx * 2.0f, ty = cy * 2.0f, tz = cz * 2.0f;
+  const Lanes ox = vx + tx * r.w + (r.y * tz - r.z * ty);
+  const Lanes oy = vy + ty * r.w + (r.z * tx - r.x * tz);
+  const Lanes oz = vz + tz * r.w + (r.x * ty - r.y * tx);
   Mat4 out;
-  const Vec3 cx = r.Rotate({s.x, 0, 0});
-  const Vec3 cy = r.Rotate({0, s.y, 0});
-  const Vec3 cz = r.Rotate({0, 0, s.z});
-  out.m[0][0] = cx.x; out.m[0][1] = cx.y; out.m[0][2] = cx.z; out.m[0][3] = 0;
-  out.m[1][0] = cy.x; out.m[1][1] = cy.y; out.m[1][2] = cy.z; out.m[1][3] = 0;
-  out.m[2][0] = cz.x; out.m[2][1] = cz.y; out.m[2][2] = cz.z; out.m[2][3] = 0;
+  for (int c = 0; c < 3; ++c) {
+    out.m[c][0] = ox[c];
+    out.m[c][1] = oy[c];
+    out.m[c][2] = oz[c];
+    out.m[c][3] = 0;
+  }
   out.m[3][0] = t.x;  out.m[3][1] = t.y;  out.m[3][2] = t.z;  out.m[3][3] = 1;
   return out;
 }
@@ -30,13 +52,15 @@ Mat4 Mat4::Perspective(float fovYDegrees, float aspect, float near, float far) {
 }
 
 Mat4 Mat4::operator*(const Mat4& o) const {
+  // Column c of the product is the sum over k of column k times o's entry (c, k), started from
+  // zero and added in k's order: each row's lane makes the sum a loop over k would.
+  const Lanes c0 = Load(m[0]), c1 = Load(m[1]), c2 = Load(m[2]), c3 = Load(m[3]);
   Mat4 out;
   for (int c = 0; c < 4; ++c) {
-    for (int r = 0; r < 4; ++r) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += m[k][r] * o.m[c][k];
-      out.m[c][r] = sum;
-    }
+    const float* oc = o.m[c];
+    const Lanes zero{};
+    const Lanes sum = zero + c0 * oc[0] + c1 * oc[1] + c2 * oc[2] + c3 * oc[3];
+    std::memcpy(out.m[c], &sum, sizeof sum);
   }
   return out;
 }
