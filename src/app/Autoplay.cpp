@@ -421,34 +421,54 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
     const double urgent = it.t0 > dodge ? 0.05 * std::max(it.weight, kObstacle) : it.weight;
     reach.push_back({it.x - it.reach, it.x + it.reach, it.urgent ? urgent : it.weight / (1 + 0.5 * it.t0)});
   }
-  // How far the runner can have gone from rx when an item starts and stops touching, heading for
-  // x at full speed after the delay and the hold: one pair per item for each hold.
-  std::vector<double> travel(2 * items.size());
   // Each way considered: hold the present x for `hold` seconds, then head for x. Holding first is
   // how a runner threads a gap and then steps round what lies just past it; while the best way
   // starts with a hold, the target is where the runner is.
+  //
+  // Heading for x at full speed after the delay and the hold, the runner meets an item if the
+  // stretch of x it covers while the item touches comes within reach. That stretch only moves
+  // right as x does, so the targets that meet an item are one run of neighbours: found by halving
+  // at each end, and the item's value added to their scores (each target's score still sums its
+  // items in their order).
   constexpr double kHolds[] = {0, 0.15, 0.3};
+  constexpr int kTargets = 52;
   double best = rx, bestScore = -1e18;
   for (const double hold : kHolds) {
-    for (size_t k = 0; k < items.size(); ++k) {
-      travel[2 * k] = vmax * std::max(0.0, items[k].t0 - delay - hold);
-      travel[2 * k + 1] = vmax * std::max(0.0, items[k].t1 - delay - hold);
+    double score[kTargets];
+    for (int i = 0; i < kTargets; ++i) {
+      const double x = kLeftBound + 0.1 * i;
+      score[i] = -0.05 * std::fabs(x - rx) - 0.01 * hold;
     }
-    for (int i = 0; i <= 51; ++i) {
+    for (size_t k = 0; k < items.size(); ++k) {
+      const double t0 = vmax * std::max(0.0, items[k].t0 - delay - hold);
+      const double t1 = vmax * std::max(0.0, items[k].t1 - delay - hold);
+      const double lo = reach[k].lo, hi = reach[k].hi;
+      auto stretch = [&](int i, double& a, double& b) {
+        const double dx = kLeftBound + 0.1 * i - rx;
+        a = rx + std::clamp(dx, -t0, t0), b = rx + std::clamp(dx, -t1, t1);
+      };
+      // The first target whose stretch is not wholly left of the item, then the first wholly
+      // right of it.
+      auto first = [&](auto&& past) {
+        int l = 0, h = kTargets;
+        while (l < h) {
+          const int m = (l + h) / 2;
+          double a, b;
+          stretch(m, a, b);
+          if (past(a, b)) h = m;
+          else l = m + 1;
+        }
+        return l;
+      };
+      const int from = first([&](double a, double b) { return !(std::max(a, b) <= lo); });
+      const int to = first([&](double a, double b) { return std::min(a, b) >= hi; });
+      for (int i = from; i < to; ++i) score[i] += reach[k].value;
+    }
+    for (int i = 0; i < kTargets; ++i) {
       const double x = kLeftBound + 0.1 * i;
       if (hold > 0 && std::fabs(x - rx) < 0.05) continue;  // the same as holding without an end
-      double score = -0.05 * std::fabs(x - rx) - 0.01 * hold;
-      const double dx = x - rx;
-      for (size_t k = 0; k < reach.size(); ++k) {
-        // It meets the item if the stretch of x the runner covers while the item touches comes
-        // within reach.
-        const double t0 = travel[2 * k], t1 = travel[2 * k + 1];
-        const double a = rx + std::clamp(dx, -t0, t0), b = rx + std::clamp(dx, -t1, t1);
-        if (std::max(a, b) <= reach[k].lo || std::min(a, b) >= reach[k].hi) continue;
-        score += reach[k].value;
-      }
-      if (score > bestScore + 1e-9) {
-        bestScore = score;
+      if (score[i] > bestScore + 1e-9) {
+        bestScore = score[i];
         best = hold > 0 ? rx : x;
       }
     }
