@@ -1,22 +1,11 @@
 #include "platform/math/Mat4.h"
 
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
+#include "platform/math/Lanes.h"
+
 namespace bd {
-
-// Four floats worked side by side in the vector lanes: each lane does what the scalar code does,
-// one operation at a time in the same order, so every lane's result has the same bits.
-typedef float Lanes __attribute__((vector_size(16)));
-
-namespace {
-Lanes Load(const float* p) {
-  Lanes v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-}  // namespace
 
 Mat4 Mat4::Trs(Vec3 t, const Quat& r, Vec3 s) {
   // The three columns are r.Rotate({s.x, 0, 0}), r.Rotate({0, s.y, 0}) and r.Rotate({0, 0, s.z}):
@@ -54,13 +43,13 @@ Mat4 Mat4::Perspective(float fovYDegrees, float aspect, float near, float far) {
 Mat4 Mat4::operator*(const Mat4& o) const {
   // Column c of the product is the sum over k of column k times o's entry (c, k), started from
   // zero and added in k's order: each row's lane makes the sum a loop over k would.
-  const Lanes c0 = Load(m[0]), c1 = Load(m[1]), c2 = Load(m[2]), c3 = Load(m[3]);
+  const Lanes c0 = LoadLanes(m[0]), c1 = LoadLanes(m[1]), c2 = LoadLanes(m[2]), c3 = LoadLanes(m[3]);
   Mat4 out;
   for (int c = 0; c < 4; ++c) {
     const float* oc = o.m[c];
     const Lanes zero{};
     const Lanes sum = zero + c0 * oc[0] + c1 * oc[1] + c2 * oc[2] + c3 * oc[3];
-    std::memcpy(out.m[c], &sum, sizeof sum);
+    StoreLanes(out.m[c], sum);
   }
   return out;
 }

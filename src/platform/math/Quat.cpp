@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/math/Lanes.h"
+
 namespace bd {
 
 namespace {
@@ -58,8 +60,15 @@ Vec3 Quat::ToEuler() const {
 }
 
 Quat Quat::operator*(const Quat& o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+  // The Hamilton product, x, y, z and w in the four lanes:
+  //   x: w * o.x + x * o.w + y * o.z - z * o.y,   y: w * o.y - x * o.z + y * o.w + z * o.x,
+  //   z: w * o.z + x * o.y - y * o.x + z * o.w,   w: w * o.w - x * o.x - y * o.y - z * o.z,
+  // summed left to right in each; a - b is a + (-b) to the bit, and so is a * (-b) = -(a * b).
+  static_assert(sizeof(Quat) == sizeof(Lanes));
+  const Lanes q = LoadLanes(&o.x);
+  const Lanes p1{o.w, -o.z, o.y, -o.x}, p2{o.z, o.w, -o.x, -o.y}, p3{-o.y, o.x, o.w, -o.z};
+  const Lanes r = w * q + x * p1 + y * p2 + z * p3;
+  return {r[0], r[1], r[2], r[3]};
 }
 
 Vec3 Quat::Rotate(Vec3 v) const {

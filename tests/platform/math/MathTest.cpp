@@ -64,6 +64,24 @@ TEST(Mat4Test, AffineInverseUndoesTrs) {
   ExpectNear(m.AffineInverse().TransformPoint(m.TransformPoint({5, -6, 7})), {5, -6, 7}, 1e-4f);
 }
 
+TEST(QuatTest, ProductKeepsThePlainFormulasBits) {
+  auto plain = [](const Quat& a, const Quat& o) {
+    return Quat{a.w * o.x + a.x * o.w + a.y * o.z - a.z * o.y, a.w * o.y - a.x * o.z + a.y * o.w + a.z * o.x,
+                a.w * o.z + a.x * o.y - a.y * o.x + a.z * o.w, a.w * o.w - a.x * o.x - a.y * o.y - a.z * o.z};
+  };
+  std::vector<Quat> qs = {Quat::Identity(), {-0.0f, 0, -0.0f, 1}, {0, 1, 0, 0}, {0, -0.0f, 0, -1},
+                          {-0.0f, -0.0f, -0.0f, -0.0f}, Quat::FromEuler({10, 20, 30}), {1e-30f, -1e-30f, 0, 1}};
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> any(-1, 1);
+  for (int i = 0; i < 100; ++i) qs.push_back(Quat(any(rng), any(rng), any(rng), any(rng)).Normalized());
+  for (const Quat& a : qs) {
+    for (const Quat& b : qs) {
+      const Quat fast = a * b, slow = plain(a, b);
+      ASSERT_EQ(std::memcmp(&fast, &slow, sizeof fast), 0) << a.x << " " << a.y << " " << a.z << " " << a.w;
+    }
+  }
+}
+
 // The plain ways of making a pose's matrix and of chaining two: every column rotated on its own,
 // every entry summed from zero over k. The matrices the scene keeps must have these very bits,
 // signed zeros included (an angle read back from a matrix turns on the sign of a zero).

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstring>
+
+namespace bd {
+
+/// Four floats worked side by side in the vector lanes. Each lane does what scalar code does, one
+/// operation at a time in the same order, so every lane's result has the bits the scalar code
+/// would give it: a way to make the same sums cheaper, never different ones.
+typedef float Lanes __attribute__((vector_size(16)));
+
+inline Lanes LoadLanes(const float* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void StoreLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
+}  // namespace bd
