@@ -15,6 +15,14 @@ inline Lanes LoadLanes(const float* p) {
   return v;
 }
 
+/// Lanes picked from a (0-3) and b (4-7), in the order of the indices.
+#if defined(__clang__)
+#define BD_PICK_LANES(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
+#else
+typedef int LaneIndices __attribute__((vector_size(16)));
+#define BD_PICK_LANES(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, LaneIndices{i0, i1, i2, i3})
+#endif
+
 inline void StoreLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
 }  // namespace bd

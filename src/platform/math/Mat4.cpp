@@ -17,13 +17,14 @@ Mat4 Mat4::Trs(Vec3 t, const Quat& r, Vec3 s) {
   const Lanes ox = vx + tx * r.w + (r.y * tz - r.z * ty);
   const Lanes oy = vy + ty * r.w + (r.z * tx - r.x * tz);
   const Lanes oz = vz + tz * r.w + (r.x * ty - r.y * tx);
+  // Lane c of ox, oy, oz is column c: turned into columns, each ending in a zero.
+  const Lanes zero{};
+  const Lanes xy01 = BD_PICK_LANES(ox, oy, 0, 4, 1, 5), z01 = BD_PICK_LANES(oz, zero, 0, 4, 1, 5);
+  const Lanes xy23 = BD_PICK_LANES(ox, oy, 2, 6, 3, 7), z23 = BD_PICK_LANES(oz, zero, 2, 6, 3, 7);
   Mat4 out;
-  for (int c = 0; c < 3; ++c) {
-    out.m[c][0] = ox[c];
-    out.m[c][1] = oy[c];
-    out.m[c][2] = oz[c];
-    out.m[c][3] = 0;
-  }
+  StoreLanes(out.m[0], BD_PICK_LANES(xy01, z01, 0, 1, 4, 5));
+  StoreLanes(out.m[1], BD_PICK_LANES(xy01, z01, 2, 3, 6, 7));
+  StoreLanes(out.m[2], BD_PICK_LANES(xy23, z23, 0, 1, 4, 5));
   out.m[3][0] = t.x;  out.m[3][1] = t.y;  out.m[3][2] = t.z;  out.m[3][3] = 1;
   return out;
 }

@@ -66,7 +66,10 @@ Quat Quat::operator*(const Quat& o) const {
   // summed left to right in each; a - b is a + (-b) to the bit, and so is a * (-b) = -(a * b).
   static_assert(sizeof(Quat) == sizeof(Lanes));
   const Lanes q = LoadLanes(&o.x);
-  const Lanes p1{o.w, -o.z, o.y, -o.x}, p2{o.z, o.w, -o.x, -o.y}, p3{-o.y, o.x, o.w, -o.z};
+  // o's parts in each sum's order, their signs by a product with 1 or -1 (exact).
+  const Lanes p1 = BD_PICK_LANES(q, q, 3, 2, 1, 0) * Lanes{1, -1, 1, -1};
+  const Lanes p2 = BD_PICK_LANES(q, q, 2, 3, 0, 1) * Lanes{1, 1, -1, -1};
+  const Lanes p3 = BD_PICK_LANES(q, q, 1, 0, 3, 2) * Lanes{-1, 1, 1, -1};
   const Lanes r = w * q + x * p1 + y * p2 + z * p3;
   return {r[0], r[1], r[2], r[3]};
 }
