@@ -214,7 +214,7 @@ std::optional<LevelReport> Autoplay::BeforeFrame() {
       pending_.clear();
       target_ = 0;
     }
-    const int stack = int(engine_.scene().FindAllWithTag("Respawn").size());
+    const int stack = int(engine_.scene().CountWithTag("Respawn"));
     lostCubes_ += std::max(0, stack_ - stack);
     stack_ = stack;
     mostCubes_ = std::max(mostCubes_, stack_);
