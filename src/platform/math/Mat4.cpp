@@ -45,13 +45,13 @@ Mat4 Mat4::operator*(const Mat4& o) const {
   // Column c of the product is the sum over k of column k times o's entry (c, k), started from
   // zero and added in k's order: each row's lane makes the sum a loop over k would.
   const Lanes c0 = LoadLanes(m[0]), c1 = LoadLanes(m[1]), c2 = LoadLanes(m[2]), c3 = LoadLanes(m[3]);
+  const Lanes zero{};
+  auto column = [&](const float* oc) { return zero + c0 * oc[0] + c1 * oc[1] + c2 * oc[2] + c3 * oc[3]; };
   Mat4 out;
-  for (int c = 0; c < 4; ++c) {
-    const float* oc = o.m[c];
-    const Lanes zero{};
-    const Lanes sum = zero + c0 * oc[0] + c1 * oc[1] + c2 * oc[2] + c3 * oc[3];
-    StoreLanes(out.m[c], sum);
-  }
+  StoreLanes(out.m[0], column(o.m[0]));
+  StoreLanes(out.m[1], column(o.m[1]));
+  StoreLanes(out.m[2], column(o.m[2]));
+  StoreLanes(out.m[3], column(o.m[3]));
   return out;
 }
 
