@@ -447,10 +447,10 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
         const double dx = kLeftBound + 0.1 * i - rx;
         a = rx + std::clamp(dx, -t0, t0), b = rx + std::clamp(dx, -t1, t1);
       };
-      // The first target whose stretch is not wholly left of the item, then the first wholly
-      // right of it.
-      auto first = [&](auto&& past) {
-        int l = 0, h = kTargets;
+      // The first target whose stretch is not wholly left of the item, then the first from
+      // there wholly right of it.
+      auto first = [&](int l, auto&& past) {
+        int h = kTargets;
         while (l < h) {
           const int m = (l + h) / 2;
           double a, b;
@@ -460,8 +460,8 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
         }
         return l;
       };
-      const int from = first([&](double a, double b) { return !(std::max(a, b) <= lo); });
-      const int to = first([&](double a, double b) { return std::min(a, b) >= hi; });
+      const int from = first(0, [&](double a, double b) { return !(std::max(a, b) <= lo); });
+      const int to = first(from, [&](double a, double b) { return std::min(a, b) >= hi; });
       for (int i = from; i < to; ++i) score[i] += reach[k].value;
     }
     for (int i = 0; i < kTargets; ++i) {
