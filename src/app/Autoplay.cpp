@@ -214,7 +214,7 @@ std::optional<LevelReport> Autoplay::BeforeFrame() {
       pending_.clear();
       target_ = 0;
     }
-    const int stack = int(engine_.scene().FindAllWithTag("Respawn").size());
+    const int stack = int(engine_.scene().CountWithTag("Respawn"));
     lostCubes_ += std::max(0, stack_ - stack);
     stack_ = stack;
     mostCubes_ = std::max(mostCubes_, stack_);
@@ -406,34 +406,69 @@ double Autoplay::PlanTarget(const SceneObject& runner, Machine& run) {
   for (SceneObject* o : scene.FindAllWithTag("Obstacle")) add(o, stackEmpty ? -1000 : kObstacle, rz, 0.5, 0.5, 0.2, true);
 
   const double dodge = delay + (kRightBound - kLeftBound) / vmax + 0.1;
+  // What each item is worth when it is met, and the stretch of x it is met within: the same for
+  // every way considered, so worked out once.
+  // An obstacle farther off than the time it takes to cross the track can still be dodged after
+  // the cube or ball on the way to it: it only tips the balance then, and by as much whether the
+  // stack is empty or not (what an empty stack makes deadly is a hit, not the step towards a cube
+  // first: a starter cube on the side of the first block is for taking).
+  struct Reach {
+    double lo, hi, value;
+  };
+  std::vector<Reach> reach;
+  reach.reserve(items.size());
+  for (const Item& it : items) {
+    const double urgent = it.t0 > dodge ? 0.05 * std::max(it.weight, kObstacle) : it.weight;
+    reach.push_back({it.x - it.reach, it.x + it.reach, it.urgent ? urgent : it.weight / (1 + 0.5 * it.t0)});
+  }
   // Each way considered: hold the present x for `hold` seconds, then head for x. Holding first is
   // how a runner threads a gap and then steps round what lies just past it; while the best way
   // starts with a hold, the target is where the runner is.
+  //
+  // Heading for x at full speed after the delay and the hold, the runner meets an item if the
+  // stretch of x it covers while the item touches comes within reach. That stretch only moves
+  // right as x does, so the targets that meet an item are one run of neighbours: found by halving
+  // at each end, and the item's value added to their scores (each target's score still sums its
+  // items in their order).
   constexpr double kHolds[] = {0, 0.15, 0.3};
+  constexpr int kTargets = 52;
   double best = rx, bestScore = -1e18;
   for (const double hold : kHolds) {
-    for (int i = 0; i <= 51; ++i) {
+    double score[kTargets];
+    for (int i = 0; i < kTargets; ++i) {
+      const double x = kLeftBound + 0.1 * i;
+      score[i] = -0.05 * std::fabs(x - rx) - 0.01 * hold;
+    }
+    for (size_t k = 0; k < items.size(); ++k) {
+      const double t0 = vmax * std::max(0.0, items[k].t0 - delay - hold);
+      const double t1 = vmax * std::max(0.0, items[k].t1 - delay - hold);
+      const double lo = reach[k].lo, hi = reach[k].hi;
+      auto stretch = [&](int i, double& a, double& b) {
+        const double dx = kLeftBound + 0.1 * i - rx;
+        a = rx + std::clamp(dx, -t0, t0), b = rx + std::clamp(dx, -t1, t1);
+      };
+      // The first target whose stretch is not wholly left of the item, then the first from
+      // there wholly right of it.
+      auto first = [&](int l, auto&& past) {
+        int h = kTargets;
+        while (l < h) {
+          const int m = (l + h) / 2;
+          double a, b;
+          stretch(m, a, b);
+          if (past(a, b)) h = m;
+          else l = m + 1;
+        }
+        return l;
+      };
+      const int from = first(0, [&](double a, double b) { return !(std::max(a, b) <= lo); });
+      const int to = first(from, [&](double a, double b) { return std::min(a, b) >= hi; });
+      for (int i = from; i < to; ++i) score[i] += reach[k].value;
+    }
+    for (int i = 0; i < kTargets; ++i) {
       const double x = kLeftBound + 0.1 * i;
       if (hold > 0 && std::fabs(x - rx) < 0.05) continue;  // the same as holding without an end
-      double score = -0.05 * std::fabs(x - rx) - 0.01 * hold;
-      for (const Item& it : items) {
-        // Where the runner goes while the item touches, heading for x at full speed after the
-        // delay and the hold: it meets the item if that stretch of x comes within reach.
-        auto at = [&](double t) {
-          const double travel = vmax * std::max(0.0, t - delay - hold);
-          return rx + std::clamp(x - rx, -travel, travel);
-        };
-        const double a = at(it.t0), b = at(it.t1);
-        if (std::max(a, b) <= it.x - it.reach || std::min(a, b) >= it.x + it.reach) continue;
-        // An obstacle farther off than the time it takes to cross the track can still be dodged
-        // after the cube or ball on the way to it: it only tips the balance then, and by as much
-        // whether the stack is empty or not (what an empty stack makes deadly is a hit, not the
-        // step towards a cube first: a starter cube on the side of the first block is for taking).
-        const double urgent = it.t0 > dodge ? 0.05 * std::max(it.weight, kObstacle) : it.weight;
-        score += it.urgent ? urgent : it.weight / (1 + 0.5 * it.t0);
-      }
-      if (score > bestScore + 1e-9) {
-        bestScore = score;
+      if (score[i] > bestScore + 1e-9) {
+        bestScore = score[i];
         best = hold > 0 ? rx : x;
       }
     }

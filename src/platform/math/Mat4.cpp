@@ -3,16 +3,28 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/math/Lanes.h"
+
 namespace bd {
 
 Mat4 Mat4::Trs(Vec3 t, const Quat& r, Vec3 s) {
+  // The three columns are r.Rotate({s.x, 0, 0}), r.Rotate({0, s.y, 0}) and r.Rotate({0, 0, s.z}):
+  // one rotation per lane, written out as Quat::Rotate does it, v + t * w + u x t with
+  // t = (u x v) * 2, each lane's products and sums as that function makes them.
+  const Lanes vx{s.x, 0, 0, 0}, vy{0, s.y, 0, 0}, vz{0, 0, s.z, 0};
+  const Lanes cx = r.y * vz - r.z * vy, cy = r.z * vx - r.x * vz, cz = r.x * vy - r.y * vx;
+  const Lanes tx = cx * 2.0f, ty = cy * 2.0f, tz = cz * 2.0f;
+  const Lanes ox = vx + tx * r.w + (r.y * tz - r.z * ty);
+  const Lanes oy = vy + ty * r.w + (r.z * tx - r.x * tz);
+  const Lanes oz = vz + tz * r.w + (r.x * ty - r.y * tx);
+  // Lane c of ox, oy, oz is column c: turned into columns, each ending in a zero.
+  const Lanes zero{};
+  const Lanes xy01 = BD_PICK_LANES(ox, oy, 0, 4, 1, 5), z01 = BD_PICK_LANES(oz, zero, 0, 4, 1, 5);
+  const Lanes xy23 = BD_PICK_LANES(ox, oy, 2, 6, 3, 7), z23 = BD_PICK_LANES(oz, zero, 2, 6, 3, 7);
   Mat4 out;
-  const Vec3 cx = r.Rotate({s.x, 0, 0});
-  const Vec3 cy = r.Rotate({0, s.y, 0});
-  const Vec3 cz = r.Rotate({0, 0, s.z});
-  out.m[0][0] = cx.x; out.m[0][1] = cx.y; out.m[0][2] = cx.z; out.m[0][3] = 0;
-  out.m[1][0] = cy.x; out.m[1][1] = cy.y; out.m[1][2] = cy.z; out.m[1][3] = 0;
-  out.m[2][0] = cz.x; out.m[2][1] = cz.y; out.m[2][2] = cz.z; out.m[2][3] = 0;
+  StoreLanes(out.m[0], BD_PICK_LANES(xy01, z01, 0, 1, 4, 5));
+  StoreLanes(out.m[1], BD_PICK_LANES(xy01, z01, 2, 3, 6, 7));
+  StoreLanes(out.m[2], BD_PICK_LANES(xy23, z23, 0, 1, 4, 5));
   out.m[3][0] = t.x;  out.m[3][1] = t.y;  out.m[3][2] = t.z;  out.m[3][3] = 1;
   return out;
 }
@@ -30,14 +42,16 @@ Mat4 Mat4::Perspective(float fovYDegrees, float aspect, float near, float far) {
 }
 
 Mat4 Mat4::operator*(const Mat4& o) const {
+  // Column c of the product is the sum over k of column k times o's entry (c, k), started from
+  // zero and added in k's order: each row's lane makes the sum a loop over k would.
+  const Lanes c0 = LoadLanes(m[0]), c1 = LoadLanes(m[1]), c2 = LoadLanes(m[2]), c3 = LoadLanes(m[3]);
+  const Lanes zero{};
+  auto column = [&](const float* oc) { return zero + c0 * oc[0] + c1 * oc[1] + c2 * oc[2] + c3 * oc[3]; };
   Mat4 out;
-  for (int c = 0; c < 4; ++c) {
-    for (int r = 0; r < 4; ++r) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += m[k][r] * o.m[c][k];
-      out.m[c][r] = sum;
-    }
-  }
+  StoreLanes(out.m[0], column(o.m[0]));
+  StoreLanes(out.m[1], column(o.m[1]));
+  StoreLanes(out.m[2], column(o.m[2]));
+  StoreLanes(out.m[3], column(o.m[3]));
   return out;
 }
 

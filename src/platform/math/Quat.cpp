@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/math/Lanes.h"
+
 namespace bd {
 
 namespace {
@@ -58,8 +60,18 @@ Vec3 Quat::ToEuler() const {
 }
 
 Quat Quat::operator*(const Quat& o) const {
-  return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-          w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+  // The Hamilton product, x, y, z and w in the four lanes:
+  //   x: w * o.x + x * o.w + y * o.z - z * o.y,   y: w * o.y - x * o.z + y * o.w + z * o.x,
+  //   z: w * o.z + x * o.y - y * o.x + z * o.w,   w: w * o.w - x * o.x - y * o.y - z * o.z,
+  // summed left to right in each; a - b is a + (-b) to the bit, and so is a * (-b) = -(a * b).
+  static_assert(sizeof(Quat) == sizeof(Lanes));
+  const Lanes q = LoadLanes(&o.x);
+  // o's parts in each sum's order, their signs by a product with 1 or -1 (exact).
+  const Lanes p1 = BD_PICK_LANES(q, q, 3, 2, 1, 0) * Lanes{1, -1, 1, -1};
+  const Lanes p2 = BD_PICK_LANES(q, q, 2, 3, 0, 1) * Lanes{1, 1, -1, -1};
+  const Lanes p3 = BD_PICK_LANES(q, q, 1, 0, 3, 2) * Lanes{-1, 1, 1, -1};
+  const Lanes r = w * q + x * p1 + y * p2 + z * p3;
+  return {r[0], r[1], r[2], r[3]};
 }
 
 Vec3 Quat::Rotate(Vec3 v) const {

@@ -1,6 +1,7 @@
 #include "platform/scene/SceneObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/scene/Scene.h"
 
@@ -68,7 +69,16 @@ void SceneObject::MarkMoved() {
 }
 
 void SceneObject::UpdateWorld() const {
-  const Mat4 local = Mat4::Trs(localPosition_, localRotation_, localScale_);
+  // The same pose to the bit makes the same matrix; a signed zero or any other bit differing
+  // makes it anew.
+  if (!localMade_ || std::memcmp(&localOfPosition_, &localPosition_, sizeof(Vec3)) != 0 ||
+      std::memcmp(&localOfRotation_, &localRotation_, sizeof(Quat)) != 0 ||
+      std::memcmp(&localOfScale_, &localScale_, sizeof(Vec3)) != 0) {
+    local_ = Mat4::Trs(localPosition_, localRotation_, localScale_);
+    localOfPosition_ = localPosition_, localOfRotation_ = localRotation_, localOfScale_ = localScale_;
+    localMade_ = true;
+  }
+  const Mat4& local = local_;
   if (parent_) {
     world_ = parent_->LocalToWorld() * local;
     worldRotation_ = parent_->rotation() * localRotation_;

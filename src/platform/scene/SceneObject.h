@@ -157,6 +157,12 @@ class SceneObject {
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   mutable Mat4 world_;
+  // The local pose's matrix and the pose it was made from (a stacked cube keeps its place on the
+  // one below while the stack moves: its world matrix is remade every frame, its local one not).
+  mutable Mat4 local_;
+  mutable Vec3 localOfPosition_, localOfScale_;
+  mutable Quat localOfRotation_;
+  mutable bool localMade_ = false;
   mutable Quat worldRotation_;
   mutable bool worldStale_ = true;
   uint32_t poseVersion_ = 0;

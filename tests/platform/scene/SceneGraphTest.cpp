@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <random>
 
 #include "support/SceneTestContext.h"
@@ -192,6 +194,50 @@ objects:
   a.SetParent(nullptr);
   ExpectNear(a.position(), {5, 5, 5});
   EXPECT_EQ(scene.roots().size(), 2u);
+}
+
+TEST_F(SceneGraphTest, WorldMatricesFollowEveryChangeOfAnyPoseInTheChainToTheBit) {
+  fx.Load(R"(
+objects:
+  - name: Base
+    position: [0, 0, 10]
+    children:
+      - name: Middle
+        position: [0, 0.25, 0]
+        children: [{name: Top, position: [0, 0.25, 0], rotation: [0, 0, 30]}]
+)");
+  SceneObject& base = fx.Object("Base");
+  SceneObject& middle = fx.Object("Middle");
+  SceneObject& top = fx.Object("Top");
+  const SceneObject* chain[] = {&base, &middle, &top};
+  auto check = [&](const char* what) {
+    Mat4 want;
+    for (const SceneObject* o : chain) {
+      // A root's world matrix is its local one as it is (a product would turn -0 into 0).
+      const Mat4 local = Mat4::Trs(o->localPosition(), o->localRotation(), o->localScale());
+      want = o->parent() ? want * local : local;
+      EXPECT_EQ(std::memcmp(&o->LocalToWorld(), &want, sizeof want), 0) << what << ": " << o->name();
+    }
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"the base moves", [&] { base.SetLocalPosition({1, 0, 11}); }},
+      {"the top turns", [&] { top.SetLocalRotation(Quat::FromEuler({0, 45, 0})); }},
+      {"the middle grows", [&] { middle.SetLocalScale({1, 2, 1}); }},
+      {"only the sign of a zero", [&] { base.SetLocalPosition({-0.0f, 0, 11}); }},
+      {"and back", [&] { base.SetLocalPosition({0, 0, 11}); }},
+      {"the top turns by Euler angles", [&] { top.Rotate({0, 0, 10}); }},
+      {"the middle is placed in the world", [&] { middle.SetPosition({-2, 1, 3}); }},
+      {"nothing", [] {}},
+  };
+  check("as loaded");
+  for (const Change& c : changes) {
+    c.apply();
+    check(c.what);
+  }
 }
 
 TEST_F(SceneGraphTest, DeactivatingAParentHidesTheSubtreeFromSearches) {
