@@ -1,7 +1,10 @@
 // Serves a built site (build-web/site) on 127.0.0.1 as a phone game needs it: each file's
 // precompressed .br or .gz where the browser accepts it (with Content-Encoding and Vary), the
 // program as application/wasm (so that it compiles while it downloads), and sw.js and the page
-// itself always checked again, so that a new build reaches the players.
+// itself always checked again, so that a new build reaches the players. Each answer carries its
+// file's content hash as an ETag, and a request that already holds that copy is answered "not
+// modified": the service worker's install, just after a first visit, then takes the files the
+// page has just downloaded from the browser's own cache instead of fetching them a second time.
 //
 //   node web/serve.cjs SITE_DIR [PORT]     (scripts/web.sh --serve; the browser test uses it too)
 //
@@ -9,6 +12,7 @@
 // the page's progression events: POST /ingest forwards them to the analytics server, and
 // GET /analytics.json tells the page to post there (see docs/analytics.md).
 'use strict';
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
 const https = require('node:https');
@@ -24,6 +28,25 @@ function pick(file, accept) {
   if (takes('br') && fs.existsSync(file + '.br')) return [file + '.br', 'br'];
   if (takes('gzip') && fs.existsSync(file + '.gz')) return [file + '.gz', 'gzip'];
   return [file, null];
+}
+
+// A strong validator for the bytes of `file` (a precompressed copy has its own), worked out once
+// per version of the file on disk.
+const etags = new Map();
+function etagOf(file, stat) {
+  const key = `${file}\0${stat.size}\0${stat.mtimeMs}`;
+  let tag = etags.get(key);
+  if (!tag) {
+    tag = `"${crypto.createHash('sha256').update(fs.readFileSync(file)).digest('base64url').slice(0, 22)}"`;
+    etags.set(key, tag);
+  }
+  return tag;
+}
+
+// True when the request's If-None-Match names `tag` (or is "*").
+function holds(req, tag) {
+  const want = req.headers['if-none-match'];
+  return !!want && want.split(',').some((t) => { t = t.trim().replace(/^W\//, ''); return t === tag || t === '*'; });
 }
 
 // --- the ingest route ----------------------------------------------------------------------------
@@ -149,14 +172,21 @@ function createServer(site, hook, options = {}) {
       return;
     }
     const [send, encoding] = pick(file, req.headers['accept-encoding']);
+    const stat = fs.statSync(send);
+    const tag = etagOf(send, stat);
     const headers = {
       'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Content-Length': fs.statSync(send).size,
       'Vary': 'Accept-Encoding',
       // Checked again on every visit: the service worker keeps the copy for offline play.
       'Cache-Control': 'no-cache',
+      'ETag': tag,
     };
     if (encoding) headers['Content-Encoding'] = encoding;
+    if (holds(req, tag)) {
+      res.writeHead(304, headers).end();
+      return;
+    }
+    headers['Content-Length'] = stat.size;
     res.writeHead(200, headers);
     if (req.method === 'HEAD') { res.end(); return; }
     fs.createReadStream(send).pipe(res);

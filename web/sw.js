@@ -9,8 +9,10 @@ var CACHE = 'burrowdash-' + VERSION;
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) {
-    // Straight from the server, never from the browser's HTTP cache: a new build's files.
-    return cache.addAll(FILES.map(function (f) { return new Request(f, { cache: 'reload' }); }));
+    // Checked with the server, never taken from the browser's HTTP cache unasked: a file the
+    // page downloaded a moment ago comes back "not modified" and is not sent again; a new
+    // build's files, whose content differs, come whole.
+    return cache.addAll(FILES.map(function (f) { return new Request(f, { cache: 'no-cache' }); }));
   }).then(function () { return self.skipWaiting(); }));
 });
 

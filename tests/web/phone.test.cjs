@@ -369,6 +369,12 @@ test('a browser that refuses to store: one notice, a few tries, and nothing lost
 
 test('offline after one visit: a reload plays a level to its end screen and keeps the level', async () => {
   const { context, page } = await phone(p);
+  // What the server answers for the program: sent whole once, however many times it is asked.
+  const program = [];
+  s.hook = (req, res) => {
+    if (new URL(req.url, 'http://x').pathname === '/burrowdash.wasm') res.on('finish', () => program.push(res.statusCode));
+    return false;
+  };
   try {
     await open(page, `${s.baseUrl}?seed=5`);
     const version = await page.evaluate(() => window.burrowdash.version);
@@ -376,6 +382,8 @@ test('offline after one visit: a reload plays a level to its end screen and keep
     // The service worker has this build's files once it is ready.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await eventually(page, (v) => caches.open(`burrowdash-${v}`).then((c) => c.keys()).then((k) => k.length >= 6), version);
+    assert.equal(program.filter((st) => st === 200).length, 1, `the program sent whole once on a first visit (answers: ${program})`);
+    s.hook = null;
 
     await context.setOffline(true);
     await reloadGame(page);
@@ -387,6 +395,7 @@ test('offline after one visit: a reload plays a level to its end screen and keep
     assert.deepEqual(JSON.parse(await q(page, 'prefs')), prefs);
     assert.deepEqual(page.problems, []);
   } finally {
+    s.hook = null;
     await context.close();
   }
 });
@@ -422,11 +431,12 @@ test('a new build served reaches a player who has the old one', async () => {
 });
 
 test('the server sends each file compressed as the browser accepts it', async () => {
-  const get = (file, accept) => new Promise((ok, fail) => {
-    http.get(new URL(file, s.baseUrl), { headers: accept ? { 'Accept-Encoding': accept } : {} }, (res) => {
+  const get = (file, accept, held) => new Promise((ok, fail) => {
+    const headers = { ...(accept ? { 'Accept-Encoding': accept } : {}), ...(held ? { 'If-None-Match': held } : {}) };
+    http.get(new URL(file, s.baseUrl), { headers }, (res) => {
       const parts = [];
       res.on('data', (d) => parts.push(d));
-      res.on('end', () => ok({ headers: res.headers, body: Buffer.concat(parts) }));
+      res.on('end', () => ok({ statusCode: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
     }).on('error', fail);
   });
   const cases = [
@@ -443,6 +453,12 @@ test('the server sends each file compressed as the browser accepts it', async ()
       assert.equal(res.headers['content-encoding'], c.encoding, what);
       assert.match(res.headers.vary || '', /Accept-Encoding/, what);
       assert.ok(c.unpack(res.body).equals(bytes), `${what}: not the file`);
+      // A browser that holds this very copy is told so, and sent nothing.
+      assert.match(res.headers.etag || '', /^"[\w-]+"$/, `${what}: no ETag`);
+      const again = await get(file, c.accept, res.headers.etag);
+      assert.equal(again.statusCode, 304, `${what}: asked again with its ETag`);
+      assert.equal(again.body.length, 0, `${what}: a body with the 304`);
+      assert.equal((await get(file, c.accept, '"another"')).statusCode, 200, `${what}: another copy held`);
     }
   }
   assert.equal((await get('burrowdash.wasm', 'br')).headers['content-type'], 'application/wasm');
